@@ -1,0 +1,170 @@
+// DOS file services on Linux. Paths are DOS paths (backslash separates folders);
+// every status is a DOS error number (0 = success). Text output ends lines with CR LF;
+// text input ends a line at LF and drops a CR before it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+
+namespace platform {
+
+enum DosError : int {
+  kDosOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+  kInvalidNumericFormat = 106,
+};
+
+// How a name is looked up: exactly as given (names from a command line), or, for names
+// the programs make themselves, also without regard to letter case when there is no
+// exact match.
+enum class NameMatch { Exact, AnyCase };
+
+// A DOS path in host form: backslashes become slashes.
+std::string HostPath(std::string_view dosPath);
+
+// Host path of directory + name. With AnyCase, each component of name that does not
+// exist as spelled is replaced by an existing entry of the same name in any case (the
+// first in byte order). The directory is always taken as given.
+std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match);
+
+// DOS error number for an errno of an open, read or write on hostPath.
+int OpenError(int err, const std::string& hostPath);
+
+// Deletes a regular file (never a directory). Returns a DOS status.
+int DeleteFile(const std::string& hostPath);
+
+// True when hostPath names an existing directory.
+bool IsDirectory(const std::string& hostPath);
+
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Opens a host path for reading. With ctrlZEnds, a byte 26 counts as the end of file.
+  int Open(const std::string& hostPath, bool ctrlZEnds = false);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Reads the next line as text of at most maxLen characters; the rest of the line is
+  // skipped. At the end of the file the text is empty and the status 0.
+  int ReadLine(std::string& text, std::size_t maxLen);
+  // Integer line: blanks, an optional sign and decimal digits; the rest of the line is
+  // ignored. No digits after the blanks (an empty line included) gives 106. The value
+  // wraps modulo 2^32, so its low bits are always those of the written number.
+  int ReadIntegerLine(std::int32_t& value);
+  // Number rule: skips blanks, control characters and line ends; reads the characters up
+  // to the next blank, control character or line end as a 16-bit signed integer. End of
+  // file before any such character gives 0 without failure; a token that is not an
+  // integer in range gives 106. The rest of the line is not consumed.
+  int ReadNumber(std::int16_t& value);
+  // Skips the rest of the current line, line end included.
+  int SkipLine();
+  // True when no byte is left (or a byte 26 ends the file).
+  bool Eof();
+  int Close();
+
+ private:
+  int Peek();  // next byte, -1 at end; sets status_ on a read error
+  void Advance() { ++pos_; }
+  int Fill();
+
+  int fd_ = -1;
+  bool ctrlZEnds_ = false;
+  bool atEnd_ = false;
+  int status_ = 0;
+  std::string path_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t size_ = 0;
+};
+
+class TextWriter {
+ public:
+  TextWriter() = default;
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates (or empties) a host path for writing.
+  int Create(const std::string& hostPath);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Buffered writes; the first failure sticks and is returned by every later call.
+  int Write(std::string_view bytes);
+  int WriteLine(std::string_view text) {
+    Write(text);
+    return Write("\r\n");
+  }
+  int Flush();
+  // Cuts the file back to empty, dropping anything buffered. Works on a full disk.
+  int Truncate();
+  // Flushes, syncs nothing, closes. Returns the first failure of the writer's life.
+  int Close();
+  int Status() const { return status_; }
+
+ private:
+  int fd_ = -1;
+  int status_ = 0;
+  std::string path_;
+  std::string buffer_;
+};
+
+// Writes a file under a temporary name in the same folder and renames it into place on
+// Commit, so that a reader finds either the whole new file or the old one.
+class AtomicTextFile {
+ public:
+  AtomicTextFile() = default;
+  ~AtomicTextFile();
+  AtomicTextFile(const AtomicTextFile&) = delete;
+  AtomicTextFile& operator=(const AtomicTextFile&) = delete;
+
+  int Create(const std::string& hostPath);
+  TextWriter& Writer() { return writer_; }
+  // Closes the temporary file and renames it over the target; on any failure the
+  // temporary file is removed and the target left as it was.
+  int Commit();
+
+ private:
+  TextWriter writer_;
+  std::string target_;
+  std::string temp_;
+};
+
+// A file of 122-byte records addressed by record number (from 0).
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  int Create(const std::string& hostPath);                     // read/write, emptied
+  int Open(const std::string& hostPath, bool writable = false);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // A record beyond the end (or a part of one) reads as a failure (100).
+  int Read(std::uint32_t recordNo, common::RecordBytes& bytes);
+  int Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Whole records in the file.
+  std::uint32_t RecordCount() const;
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform

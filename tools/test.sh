@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. With "sanitize" as argument, under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/prereq.sh
+need "command -v tmux" tmux
+preset=${1:-default}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset"
