@@ -1,0 +1,10 @@
+// The interactive part of the run: display check, the level loop and the normal end.
+#pragma once
+
+namespace dbdef {
+
+// Runs after the start-up has loaded the work files. Returns after the include file is
+// written and the database list file deleted; every other end throws ProgramExit.
+void RunDefinition();
+
+}  // namespace dbdef
