@@ -1,5 +1,267 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-TEST(DosFile, Placeholder) { EXPECT_EQ(platform::HostPath("a\\b"), "a/b"); }
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dosfileXXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Put(const std::string& name, const std::string& bytes) {
+    std::string p = dir_ + "/" + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  std::string Slurp(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(DosFileTest, BackslashesAreFolders) {
+  EXPECT_EQ(HostPath("\\"), "/");
+  EXPECT_EQ(HostPath("work\\sub\\kte$$$$$.tmp"), "work/sub/kte$$$$$.tmp");
+}
+
+TEST_F(DosFileTest, ProgramMadeNamesMatchAnyCase) {
+  Put("ktp$$$$$.tmp", "x");
+  std::string dosDir = dir_ + "\\";
+  EXPECT_EQ(ResolvePath(dosDir, "KTP$$$$$.TMP", NameMatch::AnyCase), dir_ + "/ktp$$$$$.tmp");
+  // A name from the command line is taken exactly as given.
+  EXPECT_EQ(ResolvePath(dosDir, "KTP$$$$$.TMP", NameMatch::Exact), dir_ + "/KTP$$$$$.TMP");
+  // An exact match wins; of several spellings the first in byte order is taken.
+  Put("Ab.atr", "1");
+  Put("aB.ATR", "2");
+  EXPECT_EQ(ResolvePath(dosDir, "AB.ATR", NameMatch::AnyCase), dir_ + "/Ab.atr");
+  Put("AB.ATR", "3");
+  EXPECT_EQ(ResolvePath(dosDir, "AB.ATR", NameMatch::AnyCase), dir_ + "/AB.ATR");
+  // Nothing matches: the name as made.
+  EXPECT_EQ(ResolvePath(dosDir, "NONE.ATR", NameMatch::AnyCase), dir_ + "/NONE.ATR");
+}
+
+TEST_F(DosFileTest, OpenStatusesAreDosErrorNumbers) {
+  TextReader r;
+  EXPECT_EQ(r.Open(dir_ + "/missing"), kFileNotFound);
+  EXPECT_EQ(r.Open(dir_ + "/nodir/missing"), kPathNotFound);
+  EXPECT_EQ(r.Open(dir_), kAccessDenied);  // a folder is not a file
+  std::string p = Put("plain", "x");
+  EXPECT_EQ(r.Open(p + "/below"), kPathNotFound);
+  TextWriter w;
+  EXPECT_EQ(w.Create(dir_ + "/nodir/out"), kPathNotFound);
+  EXPECT_EQ(w.Create(dir_), kAccessDenied);
+  if (::geteuid() != 0) {
+    ::chmod(p.c_str(), 0);
+    EXPECT_EQ(r.Open(p), kAccessDenied);
+  }
+}
+
+TEST_F(DosFileTest, LinesEndAtLineFeed) {
+  // CR LF and LF end lines; a lone CR inside a line stays; a last line needs no end.
+  std::string p = Put("t", "ab\r\ncd\nx\ry\r\n0123456789\nlast");
+  TextReader r;
+  ASSERT_EQ(r.Open(p), 0);
+  std::string line;
+  EXPECT_EQ(r.ReadLine(line, 80), 0);
+  EXPECT_EQ(line, "ab");
+  r.ReadLine(line, 80);
+  EXPECT_EQ(line, "cd");
+  r.ReadLine(line, 80);
+  EXPECT_EQ(line, "x\ry");
+  r.ReadLine(line, 4);  // a longer line gives its first characters; the rest is skipped
+  EXPECT_EQ(line, "0123");
+  EXPECT_FALSE(r.Eof());
+  r.ReadLine(line, 80);
+  EXPECT_EQ(line, "last");
+  EXPECT_TRUE(r.Eof());
+  EXPECT_EQ(r.ReadLine(line, 80), 0);  // past the end: empty, no failure
+  EXPECT_EQ(line, "");
+}
+
+TEST_F(DosFileTest, CtrlZEndsTheFileOnlyWhenAsked) {
+  std::string p = Put("z", "one\r\ntw\x1Ao\r\nthree\r\n");
+  TextReader r;
+  std::string line;
+  ASSERT_EQ(r.Open(p, true), 0);
+  r.ReadLine(line, 80);
+  r.ReadLine(line, 80);
+  EXPECT_EQ(line, "tw");
+  EXPECT_TRUE(r.Eof());
+  ASSERT_EQ(r.Open(p, false), 0);
+  r.ReadLine(line, 80);
+  r.ReadLine(line, 80);
+  EXPECT_EQ(line, "tw\x1Ao");
+}
+
+TEST_F(DosFileTest, IntegerLines) {
+  struct Case {
+    const char* line;
+    int status;
+    std::int32_t value;
+  } cases[] = {
+      {"42", 0, 42},          {"   -7 rest", 0, -7}, {"+3", 0, 3},   {"12abc", 0, 12},
+      {"300", 0, 300},        {"", 106, 0},         {"   ", 106, 0}, {"abc", 106, 0},
+      {"- 5", 106, 0},        {"\t5", 106, 0},
+  };
+  for (const Case& c : cases) {
+    std::string p = Put("i", std::string(c.line) + "\r\nnext\r\n");
+    TextReader r;
+    ASSERT_EQ(r.Open(p), 0);
+    std::int32_t v = -1;
+    EXPECT_EQ(r.ReadIntegerLine(v), c.status) << c.line;
+    if (c.status == 0) {
+      EXPECT_EQ(v, c.value) << c.line;
+    }
+    std::string next;
+    r.ReadLine(next, 80);
+    EXPECT_EQ(next, "next") << c.line;  // the integer line is consumed whole
+  }
+  // Huge numbers keep their low bits.
+  std::string p = Put("big", "4294967551\r\n");
+  TextReader r;
+  ASSERT_EQ(r.Open(p), 0);
+  std::int32_t v = 0;
+  EXPECT_EQ(r.ReadIntegerLine(v), 0);
+  EXPECT_EQ(v & 0xFF, 0xFF);
+}
+
+TEST_F(DosFileTest, NumberRule) {
+  struct Case {
+    std::string bytes;
+    int status;
+    std::int16_t value;
+  } cases[] = {
+      {"2\r\nA\r\n", 0, 2},
+      {"  \t\r\n\r\n  -12 x\r\n", 0, -12},  // blanks, control characters and line ends skipped
+      {"", 0, 0},                           // end of file before a number: 0, no failure
+      {"  \r\n", 0, 0},
+      {"12x\r\n", 106, 0},
+      {"abc\r\n", 106, 0},
+      {"+\r\n", 106, 0},
+      {"32767\r\n", 0, 32767},
+      {"-32768\r\n", 0, -32768},
+      {"32768\r\n", 106, 0},  // out of range is a failure, not a wrapped value
+      {"99999999999999999999999\r\n", 106, 0},
+  };
+  for (const Case& c : cases) {
+    std::string p = Put("n", c.bytes);
+    TextReader r;
+    ASSERT_EQ(r.Open(p), 0);
+    std::int16_t v = -1;
+    EXPECT_EQ(r.ReadNumber(v), c.status) << c.bytes;
+    if (c.status == 0) {
+      EXPECT_EQ(v, c.value) << c.bytes;
+    }
+  }
+}
+
+TEST_F(DosFileTest, TextWriterEndsLinesWithCrLfAndReportsFailures) {
+  std::string p = dir_ + "/out.txt";
+  TextWriter w;
+  ASSERT_EQ(w.Create(p), 0);
+  w.WriteLine("<<**>>");
+  w.Write("x");
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(Slurp(p), "<<**>>\r\nx");
+
+  TextWriter full;
+  ASSERT_EQ(full.Create("/dev/full"), 0);
+  full.WriteLine("lost");
+  EXPECT_EQ(full.Flush(), kDiskWriteError);
+  EXPECT_EQ(full.WriteLine("more"), kDiskWriteError);  // the failure sticks
+  EXPECT_EQ(full.Truncate(), 0);
+  EXPECT_EQ(full.Close(), kDiskWriteError);
+}
+
+TEST_F(DosFileTest, TruncateEmptiesTheFile) {
+  std::string p = dir_ + "/inc";
+  TextWriter w;
+  ASSERT_EQ(w.Create(p), 0);
+  w.WriteLine("first");
+  w.Flush();
+  w.WriteLine("buffered");
+  EXPECT_EQ(w.Truncate(), 0);
+  w.Close();
+  EXPECT_EQ(Slurp(p), "");
+}
+
+TEST_F(DosFileTest, AtomicFileReplacesWholeOrNotAtAll) {
+  std::string p = Put("qwd$$$$$.tmp", "old\r\n");
+  {
+    AtomicTextFile f;
+    ASSERT_EQ(f.Create(p), 0);
+    f.Writer().WriteLine("new");
+    EXPECT_EQ(Slurp(p), "old\r\n");  // nothing seen before the commit
+    EXPECT_EQ(f.Commit(), 0);
+  }
+  EXPECT_EQ(Slurp(p), "new\r\n");
+  {
+    AtomicTextFile f;  // dropped without a commit: the target stays, no temporary is left
+    ASSERT_EQ(f.Create(p), 0);
+    f.Writer().WriteLine("abandoned");
+  }
+  EXPECT_EQ(Slurp(p), "new\r\n");
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir_)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(DosFileTest, RecordFileAddressesRecordsByNumber) {
+  std::string p = dir_ + "/ktp";
+  RecordFile f;
+  ASSERT_EQ(f.Create(p), 0);
+  common::RecordBytes a{}, b{}, got{};
+  a[0] = 1;
+  b[121] = 2;
+  EXPECT_EQ(f.Write(0, a), 0);
+  EXPECT_EQ(f.Write(2, b), 0);
+  EXPECT_EQ(f.RecordCount(), 3u);
+  EXPECT_EQ(f.Read(2, got), 0);
+  EXPECT_EQ(got, b);
+  EXPECT_EQ(f.Read(1, got), 0);  // the gap reads as zeros
+  EXPECT_EQ(got, common::RecordBytes{});
+  EXPECT_EQ(f.Read(3, got), kDiskReadError);
+  f.Close();
+  EXPECT_EQ(fs::file_size(p), 3u * 122u);
+  // A torn last record is not a record.
+  Put("torn", std::string(122 + 50, 'x'));
+  RecordFile t;
+  ASSERT_EQ(t.Open(dir_ + "/torn"), 0);
+  EXPECT_EQ(t.RecordCount(), 1u);
+  EXPECT_EQ(t.Read(1, got), kDiskReadError);
+}
+
+TEST_F(DosFileTest, DeleteRemovesOnlyRegularFiles) {
+  std::string p = Put("f", "x");
+  fs::create_directory(dir_ + "/sub");
+  EXPECT_EQ(DeleteFile(dir_ + "/sub"), kAccessDenied);
+  EXPECT_TRUE(fs::exists(dir_ + "/sub"));
+  EXPECT_EQ(DeleteFile(p), 0);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_EQ(DeleteFile(p), kFileNotFound);
+}
+
+}  // namespace
+}  // namespace platform
