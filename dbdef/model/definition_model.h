@@ -75,6 +75,9 @@ struct ModelFiles {
 DefinitionModel& Model();
 ModelFiles& Files();
 
+// Closes every file of the model and forgets the names (start state of the files).
+void ResetModelFiles();
+
 // Brings the tables to their start state; leaves the loaded names and counts alone.
 // The driver clears console::Pick().Aborted right after it.
 void InitDefinitionModel();

@@ -1,10 +1,56 @@
-// Placeholder until the start-up lands.
 #include "dbdef/model/startup.h"
 
-#include "platform/program_exit.h"
+#include <string>
+
+#include "dbdef/model/definition_model.h"
+#include "dbdef/model/error_protocol.h"
+#include "dbdef/model/include_writer.h"
+#include "dbdef/model/work_file_loader.h"
+#include "platform/pc_display.h"
 
 namespace dbdef {
 
-void StartUp(int, char**) { throw platform::ProgramExit{9}; }
+void StartUp(int argc, char** argv) {
+  DefinitionModel& m = Model();
+  ModelFiles& files = Files();
+
+  if (argc != 3) ReportError(4);
+
+  // Names from the command line are used exactly as given.
+  files.IncludeName = argv[1];
+  if (files.IncludeText.Create(platform::HostPath(files.IncludeName)) != 0) ReportError(3);
+
+  files.InputName = platform::HostPath(argv[2]);
+  m.IoStatus = static_cast<std::int16_t>(files.InputText.Open(files.InputName));
+  if (m.IoStatus != 0) ReportError(1);
+
+  // One character more than the model holds tells a directory that would be cut.
+  constexpr std::size_t kDirMax = decltype(DefinitionModel::WorkDirectory)::kCapacity;
+  std::string directory;
+  int status = files.InputText.ReadLine(directory, kDirMax + 1);
+  int closed = files.InputText.Close();
+  m.IoStatus = static_cast<std::int16_t>(status != 0 ? status : closed);
+  if (m.IoStatus != 0) ReportError(1);
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  if (directory.size() > kDirMax) {
+    RefuseInput("the work directory in the parameter file is longer than " +
+                std::to_string(kDirMax - 1) + " characters and a closing backslash");
+  }
+  m.WorkDirectory = directory;
+
+  platform::Display().ConsoleAttr = 0x0F;  // white on black
+
+  LoadDatabaseList(m.WorkDirectory);
+  if (m.DatabaseCount <= 0) ReportError(7);
+  CheckScreenParamHeader();
+}
+
+void FinishDefinition() {
+  ModelFiles& files = Files();
+  files.ScreenParamFile.Close();
+  WriteIncludeFile();
+  // The database list file has been used up; a failed deletion does not matter.
+  if (!files.InputName.empty()) platform::DeleteFile(files.InputName);
+}
 
 }  // namespace dbdef
