@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# The whole pipeline through the harness, as a user runs it: tools/example.sh and
+# tools/generate.sh on the bundled examples, dbdef driven by keys in an 80x25 tmux pane.
+#
+#   pipeline_test.sh SCENARIO
+#
+# Environment (set by CTest): DBTOOLS_ROOT (the checkout), DBTOOLS_BUILD_DIR (the build
+# folder with scrscan and dbdef), SCRSCAN_WORD (the launcher word).
+# Scenarios: define, abandon, small-terminal, fatal, scan-only.
+set -euo pipefail
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+scenario=${1:?scenario}
+root=${DBTOOLS_ROOT:?}
+: "${DBTOOLS_BUILD_DIR:?}" "${SCRSCAN_WORD:?}"
+
+# Blanks in every path the harness handles: the work directory, the include file, the
+# application folder and the current directory.
+base=$(mktemp -d)
+tmp="$base/e2e run"
+mkdir -p "$tmp/work dir" "$tmp/out put"
+export TMPDIR="$tmp/work dir"
+log="$tmp/harness.log"
+inc="$tmp/out put/orders.inc"
+sock="dbtools-pipe-$$-$RANDOM"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$base"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  if [ -f "$log" ]; then
+    echo "--- harness output:" >&2
+    cat -v "$log" >&2
+  fi
+  exit 1
+}
+
+# --- tmux ----------------------------------------------------------------------------
+T() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
+
+# Starts the harness command in a detached pane of COLSxROWS; its output goes to $log,
+# followed by a line HARNESS_RC=<exit code>.
+start_pane() {  # start_pane COLS ROWS COMMAND...
+  local cols=$1 rows=$2
+  shift 2
+  command -v tmux >/dev/null || { echo "tmux is not installed (apt-get install tmux)" >&2; exit 77; }
+  printf 'set -g default-terminal tmux-256color\nset -g status off\nset -g remain-on-exit on\n' >"$tmp/tmux.conf"
+  cat >"$tmp/run.sh" <<'EOF'
+#!/usr/bin/env bash
+log=$1
+shift
+"$@" 2>&1 | tee "$log"
+echo "HARNESS_RC=${PIPESTATUS[0]}" >>"$log"
+EOF
+  T new-session -d -s e2e -x "$cols" -y "$rows" -c "$tmp" -- bash "$tmp/run.sh" "$log" "$@"
+}
+
+screen_text() { T capture-pane -p -t e2e; }
+
+wait_for() {  # wait_for TEXT [ROW [SECONDS]]: until TEXT shows on the pane (on ROW, 1-based)
+  local text=$1 row=${2:-} seconds=${3:-10} i
+  for ((i = 0; i < seconds * 20; i++)); do
+    if [ -n "$row" ]; then
+      screen_text | sed -n "${row}p" | grep -qF -- "$text" && return 0
+    else
+      screen_text | grep -qF -- "$text" && return 0
+    fi
+    sleep 0.05
+  done
+  echo "--- pane:" >&2
+  screen_text >&2 || true
+  fail "timed out waiting for \"$text\"${row:+ on row $row}"
+}
+
+keys() { T send-keys -t e2e "$@"; }
+type_text() { T send-keys -t e2e -l "$1"; }
+
+harness_rc() {  # waits for the harness to end and prints its exit code
+  local i
+  for ((i = 0; i < 600; i++)); do
+    if grep -q '^HARNESS_RC=' "$log" 2>/dev/null; then
+      sed -n 's/^HARNESS_RC=//p' "$log"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the harness did not end"
+}
+
+expect_log() {  # expect_log TEXT...: each TEXT is a whole line of the harness output
+  local line
+  for line in "$@"; do
+    grep -qxF -- "$line" "$log" || fail "harness output lacks the line \"$line\""
+  done
+}
+
+expect_bytes() {  # expect_bytes FILE LINE...: FILE holds exactly the lines, each CR LF
+  local file=$1
+  shift
+  [ -f "$file" ] || fail "no file $file"
+  if ! cmp -s "$file" <(printf '%s\r\n' "$@"); then
+    echo "--- $file:" >&2
+    cat -v "$file" >&2
+    fail "$file differs from the expected lines"
+  fi
+}
+
+work_dir() {  # the one work directory the harness made
+  local dirs=("$TMPDIR"/dbtools.*)
+  if [ "${#dirs[@]}" -ne 1 ] || [ ! -d "${dirs[0]}" ]; then
+    fail "expected one work directory in $TMPDIR"
+  fi
+  printf '%s' "${dirs[0]}"
+}
+
+no_raw_control_bytes() {  # the harness output shows no control byte but line ends
+  if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$log"; then
+    fail "the harness output holds raw control bytes"
+  fi
+}
+
+# --- scenarios --------------------------------------------------------------------------
+case $scenario in
+  define)
+    # The README's first command on the orders example, keyed through a whole definition.
+    start_pane 80 25 env DBTOOLS_BUILD_DIR="$DBTOOLS_BUILD_DIR" SCRSCAN_WORD="$SCRSCAN_WORD" \
+      "$root/tools/example.sh" orders "$inc"
+    wait_for "Database Definition Screen" "" 300
+    # Level 1: CUSTOMER, screen CUSTSCR, no search screen, two indexes.
+    wait_for "Select level 1 database for this application:"
+    keys Enter
+    wait_for "Select the data entry screens for database CUSTOMER:"
+    keys Right Right Enter
+    wait_for "CUSTSCR" 12
+    keys Enter
+    wait_for "Select the search criteria screen for database CUSTOMER:"
+    keys Enter
+    wait_for "Create Index A: Select up to 10 index fields to sort database CUSTOMER:"
+    keys Right Right Enter
+    wait_for "CUSTNO" 18
+    keys Enter
+    wait_for "Enter string describing index file A:"
+    type_text "Customers by number"
+    keys Enter
+    wait_for "Create Index B: Select up to 10 index fields to sort database CUSTOMER:"
+    keys Right Right Right Enter
+    wait_for "NAME" 20
+    keys Right Right Right Enter
+    wait_for "NAME+CITY" 20
+    keys Enter
+    wait_for "Enter string describing index file B:"
+    type_text "Customers by name"
+    keys Enter
+    wait_for "Create Index C: Select up to 10 index fields to sort database CUSTOMER:"
+    keys Enter
+    wait_for "Press key to make selection"
+    keys NPage
+    # Level 2: ORDERS (the last database, taken without a menu), linked by CUSTNO.
+    wait_for "Select the data entry screens for database ORDERS:"
+    keys Right Right Right Enter
+    wait_for "ORDSCR" 12
+    keys Enter
+    wait_for "Which field links database CUSTOMER with database ORDERS?"
+    keys Enter
+    wait_for "Select the search criteria screen for database ORDERS:"
+    keys Right Right Right Enter
+    wait_for "Create Index A: Select up to 10 index fields to sort database ORDERS:"
+    keys Right Right Enter
+    wait_for "STR(ORDNO,6,0)" 18
+    keys Enter
+    wait_for "Enter string describing index file A:"
+    type_text "Orders by number"
+    keys Enter
+    wait_for "Create Index B: Select up to 10 index fields to sort database ORDERS:"
+    keys Enter
+    wait_for "Press key to make selection"
+    keys F10
+    rc=$(harness_rc)
+    [ "$rc" = 0 ] || fail "harness exit code $rc, expected 0"
+    expected=(
+      "<<**>>"
+      "<<SET dbf1scr1=CUSTSCR>>"
+      "<<SET dbf1scrtot=1>>"
+      "<<SET dbfname1=CUSTOMER>>"
+      "<<SET dbf1ind1=CUSTNO>>"
+      "<<SET dbf1ind1f1=CUSTNO>>"
+      "<<SET dbf1ind1ft=1>>"
+      "<<SET dbf1indsc1=Customers by number>>"
+      "<<SET dbf1ind2=NAME+CITY>>"
+      "<<SET dbf1ind2f1=NAME>>"
+      "<<SET dbf1ind2f2=CITY>>"
+      "<<SET dbf1ind2ft=2>>"
+      "<<SET dbf1indsc2=Customers by name>>"
+      "<<SET dbf1indtot=2>>"
+      "<<SET dbf1lookup=>>"
+      "<<**>>"
+      "<<SET dbf2scr1=ORDSCR>>"
+      "<<SET dbf2scrtot=1>>"
+      "<<SET dbfname2=ORDERS>>"
+      "<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>"
+      "<<SET dbf2ind1f1=ORDNO>>"
+      "<<SET dbf2ind1ft=1>>"
+      "<<SET dbf2indsc1=Orders by number>>"
+      "<<SET dbf2indtot=1>>"
+      "<<SET dbf2link=CUSTNO>>"
+      "<<SET dbf2linkstr=CUSTNO>>"
+      "<<SET dbf2lookup=ORDSRCH>>"
+    )
+    expect_bytes "$inc" "${expected[@]}"
+    # The harness showed the scan, the run and the include file, escaped and readable.
+    expect_log "Scan status 0: clean." "dbdef ended with exit code 0." \
+      "Include file $inc (27 lines, each ending in CR LF):" \
+      "    <<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>"
+    no_raw_control_bytes
+    # After a normal end the database list file is gone and the parameter file stays.
+    work=$(work_dir)
+    [ ! -e "$work/qwd\$\$\$\$\$.tmp" ] || fail "the database list file was not deleted"
+    [ -f "$work/dbdef.par" ] || fail "the parameter file was deleted"
+    ;;
+
+  abandon)
+    # F10 in the first menu, F10 on the definition screen, Y: error 8 reaches the user.
+    start_pane 80 25 env SCRSCAN="$DBTOOLS_BUILD_DIR/scrscan/scrscan" \
+      DBDEF="$DBTOOLS_BUILD_DIR/dbdef/dbdef" SCRSCAN_WORD="$SCRSCAN_WORD" \
+      "$root/tools/generate.sh" "$root/examples/orders" "$inc"
+    wait_for "Select level 1 database for this application:"
+    keys F10
+    wait_for "Press key to make selection"
+    keys F10
+    wait_for "Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
+    keys y
+    rc=$(harness_rc)
+    [ "$rc" = 8 ] || fail "harness exit code $rc, expected 8"
+    expect_bytes "$inc" " Database definition aborted by user." "<<STOP>>"
+    expect_log "dbdef ended with exit code 8." "    <<STOP>>" \
+      "dbdef stopped with error 8: the definition was abandoned. The code generator stops at the <<STOP>> line."
+    ;;
+
+  small-terminal)
+    # A pane one column too narrow: the harness says so and does not start dbdef.
+    start_pane 79 25 env SCRSCAN="$DBTOOLS_BUILD_DIR/scrscan/scrscan" \
+      DBDEF="$DBTOOLS_BUILD_DIR/dbdef/dbdef" SCRSCAN_WORD="$SCRSCAN_WORD" \
+      "$root/tools/generate.sh" "$root/examples/orders" "$inc"
+    rc=$(harness_rc)
+    [ "$rc" = 12 ] || fail "harness exit code $rc, expected 12"
+    expect_log "This terminal has 79 columns and 25 rows; dbdef needs at least 80 columns and 25 rows."
+    work=$(work_dir)
+    [ ! -e "$work/dbdef.stdout" ] || fail "dbdef was started"
+    [ ! -e "$inc" ] || fail "an include file was made"
+    [ -f "$work/qwd\$\$\$\$\$.tmp" ] || fail "the work files are not kept for a later run"
+    ;;
+
+  fatal)
+    # An application folder with blanks in its path; its first screen draws a warning for
+    # a variable name holding an escape sequence, its second screen is not a screen
+    # attribute file. The harness shows both messages escaped and stops before dbdef.
+    app="$tmp/my app"
+    cp -r "$root/examples/orders" "$app"
+    sed -i 's/^NAME\r$/NAME\x1b[2J\r/' "$app/CUSTSCR.ATR"
+    printf 'not a screen\r\n' >"$app/ORDSCR.ATR"
+    rc=0
+    (cd "$tmp" && SCRSCAN="$DBTOOLS_BUILD_DIR/scrscan/scrscan" DBDEF=/nonexistent \
+      "$root/tools/generate.sh" "my app" >"$log" 2>&1 </dev/null) || rc=$?
+    [ "$rc" = 11 ] || fail "harness exit code $rc, expected 11"
+    expect_log "    < Warning > in screen CUSTSCR" "      Invalid variable name NAME^[[2J" \
+      "    < Fatal error > in screen ORDSCR" "      Not a valid ORDSCR.ATR file." \
+      "Scan status 2: a fatal error (above). dbdef is not started."
+    no_raw_control_bytes
+    ;;
+
+  scan-only)
+    # The larger example: twelve screens, three databases, one warning; scrscan only.
+    rc=0
+    (cd "$tmp" && SCRSCAN="$DBTOOLS_BUILD_DIR/scrscan/scrscan" SCRSCAN_WORD="$SCRSCAN_WORD" \
+      "$root/tools/generate.sh" --scan-only "$root/examples/shop" >"$log" 2>&1 </dev/null) || rc=$?
+    [ "$rc" = 0 ] || fail "harness exit code $rc, expected 0"
+    work=$(work_dir)
+    expect_log "    < Warning > in screen SALELINE" "      Invalid variable name UNIT-PRICE" \
+      "Scan status 1: warnings (above); the run goes on."
+    expect_bytes "$work/qwd\$\$\$\$\$.tmp" 3 CLIENT ARTICLE SALE 12 CLIMAIN CLICONT CLINOTE \
+      CLISRCH ARTMAIN ARTSIZE ARTSUPP ARTSRCH SALEHEAD SALELINE SALESRCH MAINMENU "$work\\"
+    # 12 screen records and 42 field records after the header.
+    size=$(wc -c <"$work/ktp\$\$\$\$\$.tmp")
+    [ "$size" = $((122 * (1 + 12 + 42))) ] || fail "screen parameter file of $size bytes"
+    ;;
+
+  *)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+echo "ok ($scenario)"
