@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,6 +23,13 @@ struct KitState {
   bool MessageShown = false;
 };
 KitState& Kit();
+
+// ShowMessage cuts longer texts: with the spaces around it the message stays off column 80.
+inline constexpr std::size_t kMaxMessageLength = 77;
+
+// The monochrome rule of the direct stores: on a display without colours every background
+// but light grey turns black; foreground and blink stay.
+std::uint8_t MonoRule(std::uint8_t attr);
 
 void SetColor(std::uint8_t fg, std::uint8_t bg);
 void SetRawColor(std::uint8_t fg, std::uint8_t bg);
@@ -65,6 +73,14 @@ struct PickState {
   bool Aborted = false;  // set on F10 in a pick list or a step; cleared by the driver
 };
 PickState& Pick();
+
+// Attributes of the pick list, chosen by MonoDisplay where they differ.
+std::uint8_t MenuAttr();       // box fill and items: 1Ah, 0Ah without colours
+std::uint8_t HighlightAttr();  // bar and footer: 71h, 70h without colours
+inline constexpr std::uint8_t FrameAttr = 0x1B;
+inline constexpr std::uint8_t TitleHighlightAttr = 0x1E;
+// The footer on the bottom edge of the pick-list frame (11h D9h picture the Enter key).
+inline constexpr std::string_view PickFooter = " Use arrows and press \x11\xD9 to continue ";
 
 void PickList(int x, int y, int rows, int cols, int width, common::ShortString<80>& result,
               std::string_view title1, std::string_view title2, std::string_view title3,
