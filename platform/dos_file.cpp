@@ -436,6 +436,25 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
   return kDosOk;
 }
 
+int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records,
+                             std::size_t count) {
+  static_assert(sizeof(common::RecordBytes) == common::kRecordSize, "records lie back to back");
+  if (fd_ < 0) return kFileNotOpen;
+  const auto* data = reinterpret_cast<const char*>(records);
+  std::size_t size = count * common::kRecordSize;
+  off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
+  std::size_t put = 0;
+  while (put < size) {
+    ssize_t n = ::pwrite(fd_, data + put, size - put, offset + static_cast<off_t>(put));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WriteError(errno);
+    }
+    put += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
 std::uint32_t RecordFile::RecordCount() const {
   if (fd_ < 0) return 0;
   struct stat st;

@@ -159,6 +159,8 @@ class RecordFile {
   // A record beyond the end (or a part of one) reads as a failure (100).
   int Read(std::uint32_t recordNo, common::RecordBytes& bytes);
   int Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Writes count consecutive records from recordNo on in one request.
+  int WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records, std::size_t count);
   // Whole records in the file.
   std::uint32_t RecordCount() const;
   int Close();

@@ -1,0 +1,232 @@
+#include "scrscan/driver.h"
+
+#include <algorithm>
+
+#include "common/work_files.h"
+#include "platform/dos_file.h"
+#include "scrscan/field_chain.h"
+#include "scrscan/screen_reader.h"
+
+#ifndef SCRSCAN_LAUNCHER_WORD
+#define SCRSCAN_LAUNCHER_WORD "GEN"
+#endif
+
+namespace scrscan {
+
+const char* const kLauncherWord = SCRSCAN_LAUNCHER_WORD;
+
+namespace {
+
+using platform::kDosOk;
+using platform::NameMatch;
+
+std::string WithBackslash(std::string directory) {
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+std::string DosError(int status) {
+  return " (DOS error " + std::to_string(status) + ")";
+}
+
+enum class Selection { Read, Unreadable, Malformed, DirectoryTooLong };
+
+// True at the end of the file; status is then the reader's pending failure, if any.
+bool AtEnd(platform::TextReader& in, int& status) {
+  status = kDosOk;
+  if (!in.Eof()) return false;
+  std::string rest;
+  status = in.ReadLine(rest, 0);
+  return true;
+}
+
+// Reads the count, the screen directory and the screen names. problem says what was wrong.
+Selection ReadSelection(ScanState& state, const std::string& path, std::string& problem) {
+  platform::TextReader in;
+  int st = in.Open(path, true);
+  if (st != kDosOk) {
+    problem = "cannot read the selection file " + path + DosError(st);
+    return Selection::Unreadable;
+  }
+  auto unreadable = [&](int status) {
+    problem = "cannot read the selection file " + path + DosError(status);
+    return Selection::Unreadable;
+  };
+  std::int32_t n = 0;
+  st = in.ReadIntegerLine(n);
+  if (st == platform::kInvalidNumericFormat) {
+    problem = "Line 1 does not hold the number of screens";
+    return Selection::Malformed;
+  }
+  if (st != kDosOk) return unreadable(st);
+  if (n < 0 || n > kMaxScreens) {
+    problem = "The number of screens must be 0 to " + std::to_string(kMaxScreens) + ", not " +
+              std::to_string(n);
+    return Selection::Malformed;
+  }
+  std::string directory;
+  if (AtEnd(in, st)) {
+    if (st != kDosOk) return unreadable(st);
+    if (n > 0) {
+      problem = "Line 2 (the screen directory) is missing";
+      return Selection::Malformed;
+    }
+  } else {
+    st = in.ReadLine(directory, kMaxDirectory + 1);
+    if (st != kDosOk) return unreadable(st);
+  }
+  state.ScreenDirectory = WithBackslash(directory);
+  if (state.ScreenDirectory.size() > kMaxDirectory) {
+    problem = "the screen directory on line 2 of " + path + " is longer than " +
+              std::to_string(kMaxDirectory) + " characters";
+    return Selection::DirectoryTooLong;
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (AtEnd(in, st)) {
+      if (st != kDosOk) return unreadable(st);
+      problem = "The list of screens ends before screen " + std::to_string(i);
+      return Selection::Malformed;
+    }
+    std::string name;
+    st = in.ReadLine(name, 8);
+    if (st != kDosOk) return unreadable(st);
+    state.Screens[i] = name;
+  }
+  state.ScreenCount = n;
+  return Selection::Read;
+}
+
+void WriteFatalLines(platform::TextWriter& log, std::string_view what, std::string_view text) {
+  log.WriteLine("< Fatal error > in " + std::string(what));
+  log.WriteLine("  " + std::string(text));
+}
+
+// Ends the message log with its Ctrl-Z byte.
+void CloseLog(ScanState& state, const std::string& path, std::ostream& err) {
+  state.Log.Write("\x1a");
+  int st = state.Log.Close();
+  if (st != kDosOk)
+    err << "scrscan: writing the message log " << path << " failed" << DosError(st) << '\n';
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& err, std::string_view listDirectory) {
+  if (args.empty() || args[0] != kLauncherWord) return 0;
+
+  ScanState state;
+  state.WorkDirectory = WithBackslash(args.size() > 1 ? args[1] : std::string());
+  if (state.WorkDirectory.size() > kMaxDirectory) {
+    err << "scrscan: the work directory is longer than " << kMaxDirectory
+        << " characters; nothing was done\n";
+    return 0;
+  }
+
+  const std::string selectionPath =
+      platform::ResolvePath(state.WorkDirectory, common::kSelectionFileName, NameMatch::AnyCase);
+  std::string problem;
+  Selection selection = ReadSelection(state, selectionPath, problem);
+  if (selection == Selection::Unreadable || selection == Selection::DirectoryTooLong) {
+    err << "scrscan: " << problem << "; nothing was done\n";
+    return 0;
+  }
+
+  int st = state.Log.Create(selectionPath);
+  if (st != kDosOk) {
+    err << "scrscan: cannot create the message log " << selectionPath << DosError(st) << '\n';
+    return 0;
+  }
+  const std::string paramPath =
+      platform::ResolvePath(state.WorkDirectory, common::kScreenParamFileName, NameMatch::AnyCase);
+  st = state.Params.Create(paramPath);
+  if (st != kDosOk) {
+    err << "scrscan: cannot create the screen parameter file " << paramPath << DosError(st) << '\n';
+    WriteFatalLines(state.Log, "the screen parameter file", "It cannot be created" + DosError(st));
+    CloseLog(state, selectionPath, err);
+    return 0;
+  }
+
+  if (selection == Selection::Malformed) {
+    // No screens to scan: the outcome is a fatal one, told in the log and in the header.
+    err << "scrscan: selection file " << selectionPath << ": " << problem << '\n';
+    WriteFatalLines(state.Log, "the selection file", problem);
+    common::ParamHeader header;
+    header.Status = static_cast<std::uint8_t>(ScanStatus::Fatal);
+    header.Finished = 1;
+    state.Params.Write(0, header.Encode());
+    if ((st = state.Params.Flush()) != kDosOk)
+      err << "scrscan: writing the screen parameter file " << paramPath << " failed" << DosError(st)
+          << '\n';
+    state.Params.Close();
+    CloseLog(state, selectionPath, err);
+    return 0;
+  }
+
+  const int n = state.ScreenCount;
+  state.Params.Write(0, common::RecordBytes{});
+  for (int i = 1; i <= n; ++i)
+    state.Params.Write(static_cast<std::uint32_t>(i), common::RecordBytes{});
+  state.Params.Flush();  // a failure stays pending and ends the first screen that stores
+  state.Overall = ScanStatus::Clean;
+  state.Chain.Start(&state.Params, n);
+
+  for (int i = 1; i <= n && state.Overall != ScanStatus::Fatal; ++i) {
+    state.CurrentScreen = i;
+    state.Screen = common::ScreenRecord{};
+    state.Screen.Flags[18] = 1;
+    platform::TextReader atr;
+    std::string atrPath = platform::ResolvePath(
+        state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase);
+    if (atr.Open(atrPath, true) == kDosOk) {
+      ScanStatus result = ParseScreen(state, atr);
+      state.Overall =
+          result == ScanStatus::Fatal ? ScanStatus::Fatal : std::max(state.Overall, result);
+    }
+    if (state.Overall != ScanStatus::Fatal)
+      state.Params.Write(static_cast<std::uint32_t>(i), state.Screen.Encode());
+    atr.Close();
+  }
+
+  common::ParamHeader header;
+  header.Status = static_cast<std::uint8_t>(state.Overall);
+  header.FirstField = state.Chain.Head();
+  header.DatabaseCount = static_cast<std::uint16_t>(state.Chain.Databases().Count);
+  header.Finished = 1;
+  state.Params.Write(0, header.Encode());
+  if (state.Overall != ScanStatus::Fatal) state.Chain.MarkGroups();
+
+  // The database list file is only written over a whole screen parameter file.
+  bool paramsWhole = true;
+  if ((st = state.Params.Flush()) != kDosOk) {
+    paramsWhole = false;
+    err << "scrscan: writing the screen parameter file " << paramPath << " failed" << DosError(st)
+        << '\n';
+    WriteFatalLines(state.Log, "the screen parameter file",
+                    "A file error has occured while writing it");
+  }
+  CloseLog(state, selectionPath, err);
+  state.Params.Close();
+
+  if (state.Overall != ScanStatus::Fatal && paramsWhole) {
+    const std::string listPath =
+        platform::ResolvePath(listDirectory, common::kDatabaseListFileName, NameMatch::AnyCase);
+    platform::AtomicTextFile list;
+    st = list.Create(listPath);
+    if (st == kDosOk) {
+      platform::TextWriter& w = list.Writer();
+      const DatabaseTable& databases = state.Chain.Databases();
+      w.WriteLine(std::to_string(databases.Count));
+      for (int d = 1; d <= databases.Count; ++d) w.WriteLine(databases.Names[d].View());
+      w.WriteLine(std::to_string(n));
+      for (int i = 1; i <= n; ++i) w.WriteLine(state.Screens[i].View());
+      w.WriteLine(state.WorkDirectory);
+      st = list.Commit();
+    }
+    if (st != kDosOk)
+      err << "scrscan: writing the database list file " << listPath << " failed" << DosError(st)
+          << '\n';
+  }
+  return 0;
+}
+
+}  // namespace scrscan

@@ -1,0 +1,94 @@
+// The screen parameter file as the scanner writes it, the database table, and the field
+// chain: every FieldRecord linked in SortKey order, grouped by the second pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+#include "common/short_string.h"
+#include "common/table.h"
+#include "platform/dos_file.h"
+
+namespace scrscan {
+
+inline constexpr int kMaxScreens = 36;
+inline constexpr int kMaxDatabases = 128;
+
+// The screen parameter file, kept as an image of all its records. Nothing else reads the
+// file during a run, so reads come from the image; writes change the image and reach the
+// file on Flush, in record order and merged into few write requests.
+class ParamFile {
+ public:
+  // Creates (empties) the file and the image.
+  int Create(const std::string& hostPath);
+  std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(records_.size()); }
+  // recordNo < RecordCount().
+  const common::RecordBytes& Read(std::uint32_t recordNo) const { return records_[recordNo]; }
+  // recordNo <= RecordCount(); writing at RecordCount() appends.
+  void Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Writes every record changed since the last successful flush. Records that could not
+  // be written stay pending. Returns the DOS status of the first failure.
+  int Flush();
+  bool Pending() const { return firstDirty_ < records_.size(); }
+  int Close();
+
+ private:
+  platform::RecordFile file_;
+  std::vector<common::RecordBytes> records_;
+  std::vector<std::uint8_t> dirty_;
+  std::size_t firstDirty_ = SIZE_MAX;
+};
+
+// Database names, upper case, numbered from 1 in the order they first occur.
+struct DatabaseTable {
+  common::Table<common::ShortString<8>, kMaxDatabases> Names;
+  int Count = 0;
+};
+
+// Number of the database that a field block names (its line 13): 0 for a blank name.
+// A new name is appended while the table has room; when it is full the result is 0 and
+// *refused is set.
+int DatabaseNumber(DatabaseTable& table, std::string_view name, bool* refused = nullptr);
+
+// DatabaseNo right-aligned in five characters, then the base name.
+std::string SortKey(const common::FieldRecord& record);
+// "a".."z" as "A".."Z", every other byte unchanged.
+std::string UpperKey(std::string key);
+
+class FieldChain {
+ public:
+  // Starts an empty chain over file, whose records 1..screenCount are the screens.
+  void Start(ParamFile* file, int screenCount);
+
+  // Numbers the record's database, appends the record to the file as a FieldRecord of
+  // the given screen and links it in after the last record whose key is not greater.
+  // Returns false when the database name could not be numbered (the table is full).
+  bool InsertField(common::FieldRecord& record, std::string_view databaseName, int screen);
+
+  // Screen that stored record r (a FieldRecord), from the records each screen stored.
+  int ScreenOfRecord(std::uint32_t r) const;
+
+  // Second pass: GroupStart of every record on the chain, then Flags[18] (the screen has
+  // a record starting a group) and Flags[20] (the screen has a subscripted name).
+  void MarkGroups();
+
+  std::uint16_t Head() const { return head_; }
+  const DatabaseTable& Databases() const { return databases_; }
+  std::uint32_t StoredBy(int screen) const { return stored_[screen]; }
+
+ private:
+  ParamFile* file_ = nullptr;
+  int screenCount_ = 0;
+  std::uint16_t head_ = 0;
+  DatabaseTable databases_;
+  // Keys of the chain in chain order; equal keys in writing order.
+  std::multimap<std::string, std::uint16_t> index_;
+  std::array<std::uint32_t, kMaxScreens + 1> stored_{};
+};
+
+}  // namespace scrscan

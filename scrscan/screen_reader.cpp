@@ -1,0 +1,293 @@
+#include "scrscan/screen_reader.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace scrscan {
+namespace {
+
+constexpr std::string_view kFieldMarker = "<<FIELD>>";
+constexpr std::string_view kEndMarker = "<<END>>";
+constexpr std::size_t kMarkerWidth = 80;
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsOpening(char c) {
+  return c == '(' || c == '[';
+}
+bool IsClosing(char c) {
+  return c == ')' || c == ']';
+}
+
+struct TypeRule {
+  char Letter;
+  const char* FieldType;
+  const char* Default;  // nullptr: "space(" + Length + ")"
+  int Flag;             // the Flags entry the letter sets
+  bool Numeric;         // sets Flags[19]
+};
+
+constexpr TypeRule kTypes[] = {
+    {'S', "C", nullptr, 13, false}, {'M', "M", " ", 12, false},
+    {'G', "N", "0", 10, true},      {'I', "N", "0", 9, true},
+    {'B', "N", "0.0", 8, true},     {'R', "N", "0.0", 7, true},
+    {'L', "L", ".t.", 6, false},    {'D', "D", "ctod('  /  /  ')", 11, false},
+};
+
+const TypeRule* FindType(char letter) {
+  for (const TypeRule& t : kTypes) {
+    if (t.Letter == letter) return &t;
+  }
+  return nullptr;
+}
+
+// The lines of one field block that the scanner uses.
+struct FieldBlock {
+  std::int32_t Length = 0;      // line 3
+  std::string Name;             // line 4
+  std::string Flag5;            // line 5, first character
+  std::string Type;             // line 6, first character
+  std::int32_t Decimals = 0;    // line 7
+  std::string Initial;          // line 9
+  std::string Flag11;           // line 11, first character
+  std::string Line12;           // line 12
+  std::string Database;         // line 13
+  std::string Line14;           // line 14
+  std::int32_t OptionKind = 0;  // line 15
+  std::string Line17, Line18, Line19, Line20;
+};
+
+// One screen attribute file being read. Every read is followed by the check of its
+// status; the first failure writes the file error message and ends the screen.
+class ScreenFile {
+ public:
+  ScreenFile(ScanState& state, platform::TextReader& in) : state_(state), in_(in) {}
+
+  bool Text(std::string& text, std::size_t maxLen) { return CheckRead(in_.ReadLine(text, maxLen)); }
+  bool Integer(std::int32_t& value) { return CheckRead(in_.ReadIntegerLine(value)); }
+  // A line of a field block: the file must not end before it.
+  bool BlockText(std::string& text, std::size_t maxLen) {
+    bool ok = true;
+    if (AtEnd(ok)) return ok && Truncated();
+    return Text(text, maxLen);
+  }
+  bool BlockInteger(std::int32_t& value) {
+    bool ok = true;
+    if (AtEnd(ok)) return ok && Truncated();
+    return Integer(value);
+  }
+
+  // Skips lines up to a marker. Returns false on a read failure; more is true when the
+  // marker was "<<FIELD>>" and the file goes on after it.
+  bool SkipToMarker(bool& more) {
+    more = false;
+    std::string line;
+    bool ok = true;
+    while (!AtEnd(ok)) {
+      if (!Text(line, kMarkerWidth)) return false;
+      if (line == kFieldMarker) {
+        more = !AtEnd(ok);
+        return ok;
+      }
+      if (line == kEndMarker) return true;
+    }
+    return ok;
+  }
+
+  bool ReadBlock(FieldBlock& b) {
+    std::int32_t unused = 0;
+    std::string skipped;
+    if (!BlockInteger(unused) || !BlockInteger(unused) || !BlockInteger(b.Length) ||
+        !BlockText(b.Name, 16) || !BlockText(b.Flag5, 1) || !BlockText(b.Type, 1) ||
+        !BlockInteger(b.Decimals) || !BlockText(skipped, 80) || !BlockText(b.Initial, 80) ||
+        !BlockInteger(unused) || !BlockText(b.Flag11, 1) || !BlockText(b.Line12, 10) ||
+        !BlockText(b.Database, 8) || !BlockText(b.Line14, 4) || !BlockInteger(b.OptionKind))
+      return false;
+    switch (static_cast<std::uint8_t>(b.OptionKind)) {
+      case 2:
+        if (!BlockText(skipped, 15) || !BlockText(skipped, 15)) return false;
+        break;
+      case 3:
+      case 4:
+        if (!BlockText(skipped, 10)) return false;
+        break;
+      default:
+        break;
+    }
+    return BlockText(b.Line17, 80) && BlockText(b.Line18, 10) && BlockText(b.Line19, 10) &&
+           BlockText(b.Line20, 10);
+  }
+
+ private:
+  // True at the end of the file. A read failure met on the way has then been reported
+  // and ok is false.
+  bool AtEnd(bool& ok) {
+    ok = true;
+    if (!in_.Eof()) return false;
+    std::string rest;
+    ok = Text(rest, 0);
+    return true;
+  }
+  bool CheckRead(int status) {
+    if (status == platform::kDosOk) return true;
+    FileError();
+    return false;
+  }
+  // A file that ends inside a field block is damaged: it is treated as a file error.
+  bool Truncated() {
+    FileError();
+    return false;
+  }
+  void FileError() {
+    state_.Log.WriteLine(std::string("< Fatal error > in screen ") +
+                         state_.Screens[state_.CurrentScreen].Str());
+    state_.Log.WriteLine("  A file error has occured while processing");
+  }
+
+  ScanState& state_;
+  platform::TextReader& in_;
+};
+
+void AccumulateFlags(common::ScreenRecord& screen, const FieldBlock& b) {
+  auto set = [&screen](int flag, bool when) {
+    if (when) screen.Flags[flag] = 1;
+  };
+  auto option = static_cast<std::uint8_t>(b.OptionKind);
+  char type = b.Type.empty() ? '\0' : b.Type[0];
+  set(0, b.Flag5 == "Y");
+  set(1, b.Flag11 == "Y");
+  set(2, option == 2);
+  set(3, option == 3);
+  set(4, option == 4);
+  set(5, !b.Line17.empty());
+  if (const TypeRule* rule = FindType(type)) {
+    set(rule->Flag, true);
+    set(19, rule->Numeric);
+  }
+  set(14, !b.Line12.empty());
+  set(15, !b.Line18.empty());
+  set(16, !b.Line19.empty());
+  set(17, !b.Line20.empty());
+  set(21, option >= 2 && option <= 4);
+  set(22, !b.Database.empty());
+  set(23, !b.Line14.empty());
+  set(25, !b.Initial.empty());
+  screen.Flags[18] = 1;
+  screen.Flags[20] = 0;
+  screen.Flags[24] = 0;
+}
+
+// Text for the warning about a type letter outside the table.
+std::string TypeLetterText(std::string_view type) {
+  std::string shown;
+  for (char c : type) {
+    auto u = static_cast<unsigned char>(c);
+    shown += (u < 32 || u == 127) ? std::string("#") + std::to_string(u) : std::string(1, c);
+  }
+  return shown.empty() ? std::string("(none)") : shown;
+}
+
+}  // namespace
+
+bool CheckVarName(std::string& name, int screen, int field, std::uint8_t& baseLength) {
+  name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
+  if (name.empty()) name = "S" + std::to_string(screen) + "F" + std::to_string(field);
+  std::size_t n = name.size();
+  baseLength = static_cast<std::uint8_t>(n);
+  for (std::size_t p = 1; p <= n; ++p) {
+    char c = name[p - 1];
+    if (IsLetter(c) || IsDigit(c) || c == '_') {
+      if (p == 1 && !IsLetter(c)) return false;
+      continue;
+    }
+    if (p == 1) return false;
+    if (!IsOpening(c)) return false;
+    baseLength = static_cast<std::uint8_t>(p - 1);
+    if (p == n) return false;
+    return IsClosing(name[n - 1]) && !IsOpening(name[n - 2]);
+  }
+  return true;
+}
+
+void ReportWarning(ScanState& state, std::string_view text) {
+  state.Log.WriteLine(std::string("< Warning > in screen ") +
+                      state.Screens[state.CurrentScreen].Str());
+  state.Log.WriteLine(std::string("  ") + std::string(text));
+  state.Log.WriteLine("");
+  if (state.Overall == ScanStatus::Clean) state.Overall = ScanStatus::Warned;
+}
+
+ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
+  ScreenFile file(state, in);
+  const std::string screenName = state.Screens[state.CurrentScreen].Str();
+
+  std::string tag;
+  if (!file.Text(tag, kMarkerWidth)) return ScanStatus::Fatal;
+  if (tag != "<<QW01.00>>" && tag != "<<KTV2.00>>") {
+    state.Log.WriteLine("< Fatal error > in screen " + screenName);
+    state.Log.WriteLine("  Not a valid " + screenName + ".ATR file.");
+    return ScanStatus::Fatal;
+  }
+  std::int32_t value = 0;
+  for (int line = 2; line <= 9; ++line) {
+    if (!file.Integer(value)) return ScanStatus::Fatal;
+  }
+  if (!file.Integer(value)) return ScanStatus::Fatal;
+  state.Screen.FieldCount = static_cast<std::uint8_t>(value);
+
+  bool more = false;
+  if (!file.SkipToMarker(more)) return ScanStatus::Fatal;
+  // Counted without wrapping: a screen stores at most FieldCount records.
+  for (int k = 1; more && k <= state.Screen.FieldCount; ++k) {
+    FieldBlock block;
+    if (!file.ReadBlock(block)) return ScanStatus::Fatal;
+    AccumulateFlags(state.Screen, block);
+
+    common::FieldRecord record;
+    record.GroupStart = 1;
+    record.Length = static_cast<std::uint8_t>(block.Length);
+    record.Decimals = static_cast<std::uint8_t>(block.Decimals);
+    std::string name = block.Name;
+    std::uint8_t baseLength = 0;
+    bool valid = CheckVarName(name, state.CurrentScreen, k, baseLength);
+    record.VarName = name;
+    record.BaseLength = baseLength;
+
+    const TypeRule* rule = FindType(block.Type.empty() ? '\0' : block.Type[0]);
+    if (rule == nullptr) {
+      // No type to give the field: it is left out of the work files, and the user told.
+      ReportWarning(state, "Invalid field type " + TypeLetterText(block.Type) + " of " + name +
+                               ", field not stored");
+    } else {
+      record.FieldType = rule->FieldType;
+      if (block.Initial.empty()) {
+        record.InitialValue = rule->Default != nullptr
+                                  ? std::string(rule->Default)
+                                  : "space(" + std::to_string(record.Length) + ")";
+      } else {
+        record.InitialValue = block.Initial;
+      }
+      if (!valid) ReportWarning(state, "Invalid variable name " + name);
+      if (!state.Chain.InsertField(record, block.Database, state.CurrentScreen)) {
+        std::string database = block.Database.substr(block.Database.find_first_not_of(' '));
+        ReportWarning(state, "More than " + std::to_string(kMaxDatabases) + " databases, " +
+                                 database + " of " + name + " is not numbered");
+      }
+    }
+    if (!file.SkipToMarker(more)) return ScanStatus::Fatal;
+  }
+
+  // What the screen stored reaches the file now, so that a failure is this screen's.
+  if (state.Params.Flush() != platform::kDosOk) {
+    state.Log.WriteLine("< Fatal error > in screen " + screenName);
+    state.Log.WriteLine("  A file error has occured while processing");
+    return ScanStatus::Fatal;
+  }
+  return state.Overall;
+}
+
+}  // namespace scrscan
