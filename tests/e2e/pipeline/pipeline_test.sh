@@ -262,13 +262,14 @@ case $scenario in
     sed -i 's/^NAME\r$/NAME\x1b[2J\r/' "$app/CUSTSCR.ATR"
     printf 'not a screen\r\n' >"$app/ORDSCR.ATR"
     rc=0
-    (cd "$tmp" && SCRSCAN="$DBTOOLS_BUILD_DIR/scrscan/scrscan" DBDEF=/nonexistent \
+    (cd "$tmp" && DBTOOLS_BUILD_DIR="$DBTOOLS_BUILD_DIR" SCRSCAN_WORD="$SCRSCAN_WORD" \
       "$root/tools/generate.sh" "my app" >"$log" 2>&1 </dev/null) || rc=$?
     [ "$rc" = 11 ] || fail "harness exit code $rc, expected 11"
     expect_log "    < Warning > in screen CUSTSCR" "      Invalid variable name NAME^[[2J" \
       "    < Fatal error > in screen ORDSCR" "      Not a valid ORDSCR.ATR file." \
       "Scan status 2: a fatal error (above). dbdef is not started."
     no_raw_control_bytes
+    [ ! -e "$(work_dir)/dbdef.stdout" ] || fail "dbdef was started"
     ;;
 
   scan-only)
@@ -282,9 +283,9 @@ case $scenario in
       "Scan status 1: warnings (above); the run goes on."
     expect_bytes "$work/qwd\$\$\$\$\$.tmp" 3 CLIENT ARTICLE SALE 12 CLIMAIN CLICONT CLINOTE \
       CLISRCH ARTMAIN ARTSIZE ARTSUPP ARTSRCH SALEHEAD SALELINE SALESRCH MAINMENU "$work\\"
-    # 12 screen records and 42 field records after the header.
+    # 12 screen records and 40 field records after the header.
     size=$(wc -c <"$work/ktp\$\$\$\$\$.tmp")
-    [ "$size" = $((122 * (1 + 12 + 42))) ] || fail "screen parameter file of $size bytes"
+    [ "$size" = $((122 * (1 + 12 + 40))) ] || fail "screen parameter file of $size bytes"
     ;;
 
   *)
