@@ -34,11 +34,13 @@ void LoadDatabaseList(std::string_view directory) {
                                           platform::NameMatch::AnyCase);
   Check(in.Open(files.InputName));
 
-  m.DatabaseCount = ReadCount(in);
-  if (m.DatabaseCount > kMaxDatabases) {
-    RefuseInput("the database list file lists " + std::to_string(m.DatabaseCount) +
+  // Counts the tables cannot hold are refused before they reach the model.
+  const std::int16_t databases = ReadCount(in);
+  if (databases > kMaxDatabases) {
+    RefuseInput("the database list file lists " + std::to_string(databases) +
                 " databases; at most " + std::to_string(kMaxDatabases) + " can be defined");
   }
+  m.DatabaseCount = databases;
   std::string line;
   for (int i = 1; i <= m.DatabaseCount; ++i) {
     Check(in.ReadLine(line, decltype(DatabaseEntry::Name)::kCapacity));
@@ -46,11 +48,12 @@ void LoadDatabaseList(std::string_view directory) {
     m.Databases[i].Free = true;
   }
 
-  m.ScreenCount = ReadCount(in);
-  if (m.ScreenCount < 0 || m.ScreenCount > kMaxScreens) {
-    RefuseInput("the database list file lists " + std::to_string(m.ScreenCount) +
-                " screens; 0 to " + std::to_string(kMaxScreens) + " are allowed");
+  const std::int16_t screens = ReadCount(in);
+  if (screens < 0 || screens > kMaxScreens) {
+    RefuseInput("the database list file lists " + std::to_string(screens) + " screens; 0 to " +
+                std::to_string(kMaxScreens) + " are allowed");
   }
+  m.ScreenCount = screens;
   for (int i = 1; i <= m.ScreenCount; ++i) {
     Check(in.ReadLine(line, decltype(DatabaseEntry::Name)::kCapacity));
     m.ScreenNames[i] = line;
