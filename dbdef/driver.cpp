@@ -1,15 +1,89 @@
-// Placeholder until the level loop lands: the definition screen is not built yet.
 #include "dbdef/driver.h"
 
-#include <cstdio>
+#include <string>
 
-#include "platform/program_exit.h"
+#include "console/kit.h"
+#include "dbdef/definition_screen.h"
+#include "dbdef/model/definition_model.h"
+#include "dbdef/model/error_protocol.h"
+#include "dbdef/model/startup.h"
+#include "dbdef/navigation.h"
+#include "dbdef/steps/console_text.h"
+#include "dbdef/steps/database_selection.h"
+#include "dbdef/steps/index_step.h"
+#include "dbdef/steps/link_step.h"
+#include "dbdef/steps/screens_step.h"
+#include "dbdef/steps/search_step.h"
+#include "platform/keyboard.h"
 
 namespace dbdef {
+namespace {
+
+// The questions of one level, from the database choice on; the first one the user leaves
+// with F10 ends them.
+void RunSteps(int level) {
+  DefinitionModel& m = Model();
+  const console::PickState& pick = console::Pick();
+  LevelEntry& entry = m.Levels[level];
+
+  if (level < m.DatabaseCount) {
+    SelectDatabase(level);
+    if (pick.Aborted) return;
+    console::PutText(21, 11, kLightCyanOnBlue, " " + m.PickedName.Str() + " ");
+  } else {
+    // The last level gets the one database the levels above have not taken, which the
+    // level order always holds here (the Free flags can disagree with it).
+    DatabaseEntry& last = m.Databases[entry.Database];
+    WriteAt(21, 11, kLightCyan, kBlue, " " + last.Name.Str() + " ");
+    last.Free = false;
+  }
+
+  const std::string name = m.Databases[entry.Database].Name.Str();
+  SelectScreens(name, level);
+  if (pick.Aborted) return;
+  entry.Entered = true;
+
+  SelectLink(level - 1);
+  if (pick.Aborted) return;
+  SelectSearchScreen(name, level);
+  if (pick.Aborted) return;
+
+  DefineIndexes(level);
+  if (LevelComplete(level)) entry.Defined = true;
+}
+
+void LevelLoop() {
+  DefinitionModel& m = Model();
+  for (;;) {
+    const int level = m.CurrentLevel;
+    DrawDefinitionScreen();
+    if (m.Levels[level].Entered) ShowLevel(level);
+    std::string number = std::to_string(level);
+    if (number.size() < 2) number.insert(0, " ");
+    WriteAt(18, 11, kLightCyan, kBlue, number);
+
+    RunSteps(level);
+    if (NavigateLevels(m.CurrentLevel)) return;
+  }
+}
+
+}  // namespace
 
 void RunDefinition() {
-  std::fputs("dbdef: the definition screen is not built yet\n", stderr);
-  throw platform::ProgramExit{9};
+  console::CheckDisplayMode();
+  console::ClearScreen();
+  InitDefinitionModel();
+  console::Pick().Aborted = false;
+
+  try {
+    LevelLoop();
+  } catch (const platform::KeyWaitEnded&) {
+    // A signal or a vanished terminal while waiting for a key: the definition is abandoned.
+    ReportError(8);
+  }
+
+  FinishDefinition();
+  console::HideCursor();
 }
 
 }  // namespace dbdef

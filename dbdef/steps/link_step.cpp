@@ -1,0 +1,69 @@
+#include "dbdef/steps/link_step.h"
+
+#include <string>
+
+#include "console/kit.h"
+#include "dbdef/model/definition_model.h"
+#include "dbdef/model/error_protocol.h"
+#include "dbdef/steps/console_text.h"
+#include "dbdef/steps/field_list.h"
+#include "dbdef/steps/find_name.h"
+
+namespace dbdef {
+
+common::ShortString<255> KeyTerm(std::string_view name, char type, std::uint8_t length,
+                                 std::uint8_t decimals) {
+  const std::string n(name);
+  std::string term;
+  switch (type) {
+    case 'N':
+      term = "STR(" + n + "," + std::to_string(length) + "," + std::to_string(decimals) + ")";
+      break;
+    case 'D':
+      term = "SUBSTR(DTOC(" + n + "),7,2)+DTOC(" + n + ")";
+      break;
+    case 'L':
+      term = "IIF(" + n + ",\"T\",\"F\")";
+      break;
+    default:  // 'C'; the field list offers no other letter
+      term = n;
+      break;
+  }
+  return common::ShortString<255>(std::string_view(term));
+}
+
+void SelectLink(int priorLevel) {
+  if (priorLevel == 0) {
+    console::PutText(32, 14, kYellowOnBlue, " <No link>");
+    return;
+  }
+  DefinitionModel& m = Model();
+  console::PickState& pick = console::Pick();
+  const FieldListState& list = FieldList();
+
+  WriteAt(3, 14, kYellow, kBlue, "Link to prior database using:         ");
+
+  const std::int16_t n = BuildFieldList(priorLevel, 1);
+  pick.PickCount = n;
+  if (n == 0) ReportError(5);
+
+  DatabaseEntry& higher = m.Databases[m.Levels[priorLevel].Database];
+  const DatabaseEntry& current = m.Databases[m.Levels[priorLevel + 1].Database];
+  pick.PickChoice = FindName(higher.LinkField.View(), n);
+  if (pick.PickChoice == 0) pick.PickChoice = 1;
+
+  common::ShortString<80> result;
+  console::PickList(1, 4, 3, 4, 17, result, "Which field ", "links",
+                    " database " + higher.Name.Str() + " with database " + current.Name.Str() + "?",
+                    2);
+  if (pick.Aborted) return;
+
+  const int chosen = pick.PickChoice;
+  higher.LinkExpression = KeyTerm(pick.PickItems[chosen].View(), list.FieldTypes[chosen],
+                                  list.FieldLengths[chosen], list.FieldDecimals[chosen]);
+  console::PutText(33, 14, kYellowOnBlue, pick.PickItems[chosen].View());
+  higher.LinkField = pick.PickItems[chosen].View();
+  WriteAt(3, 14, kLightCyan, kBlue, "Link to prior database using:");
+}
+
+}  // namespace dbdef

@@ -1,0 +1,103 @@
+#include "dbdef/steps/screens_step.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "console/kit.h"
+#include "dbdef/model/definition_model.h"
+#include "dbdef/steps/console_text.h"
+#include "dbdef/steps/find_name.h"
+
+namespace dbdef {
+namespace {
+
+constexpr int kLine2Room = 47;  // columns 33..79 of row 13
+
+}  // namespace
+
+void ScreenLines::Add(std::string_view name) {
+  if (Line1.Empty()) {
+    Line1 = name;
+  } else if (Line2.Empty() && Line1.size() + 2 + name.size() < 47) {
+    Line1 += ", ";
+    Line1 += name;
+  } else if (Line2.Empty()) {
+    Line1 += ",";
+    Line2 = name;
+  } else {
+    Line2 += ", ";
+    Line2 += name;
+  }
+}
+
+std::string_view VisibleLine2(const common::ShortString<255>& line2, char (&buffer)[48]) {
+  std::string_view text = line2.View();
+  if (text.size() <= kLine2Room) return text;
+  std::memcpy(buffer, "...", 3);
+  std::memcpy(buffer + 3, text.data() + text.size() - (kLine2Room - 3), kLine2Room - 3);
+  return std::string_view(buffer, kLine2Room);
+}
+
+void SelectScreens(std::string_view databaseName, int level) {
+  DefinitionModel& m = Model();
+  console::PickState& pick = console::Pick();
+  LevelEntry& entry = m.Levels[level];
+  const std::string frame(1, '\xBA');
+
+  for (;;) {  // one pass; "<Restart>" begins another
+    WriteAt(3, 12, kYellow, kBlue, "Data entry screens..........:");
+    WriteAt(32, 12, kLightCyan, kBlue, std::string(48, ' ') + frame);
+    WriteAt(1, 13, kLightCyan, kBlue, frame + std::string(78, ' ') + frame);
+
+    pick.PickItems[1] = "<Exit>";
+    pick.PickItems[2] = "<Restart>";
+    for (int s = 1; s <= m.ScreenCount; ++s) pick.PickItems[s + 2] = m.ScreenNames[s].View();
+    pick.PickCount = static_cast<std::int16_t>(m.ScreenCount + 2);
+
+    int n = 1;
+    ScreenLines lines;
+    bool restart = false;
+    for (;;) {
+      pick.PickChoice = 1;
+      if (n <= entry.ScreenTotal) {
+        const int former = entry.ScreenNumbers[n];
+        if (former >= 1 && former <= kMaxScreens) {
+          pick.PickChoice = FindName(m.ScreenNames[former].View(), pick.PickCount);
+        }
+        if (pick.PickChoice == 0) pick.PickChoice = 1;
+      }
+
+      common::ShortString<80> result;
+      console::PickList(1, 4, 3, 4, 17, result, "Select the", " data entry screens ",
+                        "for database " + std::string(databaseName) + ":", 1);
+      if (pick.Aborted) return;
+      const int chosen = pick.PickChoice;
+      if (chosen == 2) {
+        restart = true;
+        break;
+      }
+      if (chosen == 1) break;
+
+      int k = 1;
+      while (k < m.ScreenCount && !(m.ScreenNames[k] == result.View())) ++k;
+      entry.ScreenNumbers[n] = static_cast<std::uint8_t>(k);
+      lines.Add(result.View());
+      ++n;
+      char buffer[48];
+      console::PutText(33, 12, kYellowOnBlue, lines.Line1.View());
+      console::PutText(33, 13, kYellowOnBlue, VisibleLine2(lines.Line2, buffer));
+
+      for (int i = chosen; i < pick.PickCount; ++i) pick.PickItems[i] = pick.PickItems[i + 1];
+      --pick.PickCount;
+      if (n > kMaxLevelScreens) break;
+    }
+    if (restart) continue;
+
+    entry.ScreenTotal = static_cast<std::uint8_t>(n - 1);
+    WriteAt(3, 12, kLightCyan, kBlue, "Data entry screens..........:");
+    return;
+  }
+}
+
+}  // namespace dbdef
