@@ -202,22 +202,42 @@ bool TextReader::Eof() { return Peek() < 0; }
 int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
   text.clear();
   if (fd_ < 0) return kFileNotOpen;
+  // The line is taken a buffered run at a time. A CR directly before the line end (or
+  // the end of the file) is dropped; any other CR is part of the line.
   bool pendingCr = false;
-  for (int c = Peek(); c >= 0; c = Peek()) {
-    Advance();
-    if (c == '\n') {
-      pendingCr = false;
+  auto keep = [&](const char* from, std::size_t n) {
+    std::size_t room = maxLen - std::min(text.size(), maxLen);
+    text.append(from, std::min(n, room));
+  };
+  while (!atEnd_) {
+    if (pos_ >= size_ && Fill() <= 0) break;
+    const char* begin = buffer_.data() + pos_;
+    std::size_t avail = size_ - pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', avail));
+    std::size_t len = lf != nullptr ? static_cast<std::size_t>(lf - begin) : avail;
+    bool ctrlZ = false;
+    if (ctrlZEnds_) {
+      if (const auto* z = static_cast<const char*>(std::memchr(begin, 26, len))) {
+        len = static_cast<std::size_t>(z - begin);
+        ctrlZ = true;
+        lf = nullptr;
+      }
+    }
+    if (len > 0) {
+      if (pendingCr) keep("\r", 1);
+      pendingCr = begin[len - 1] == '\r';
+      keep(begin, len - (pendingCr ? 1 : 0));
+    }
+    pos_ += len;
+    if (ctrlZ) {
+      atEnd_ = true;
       break;
     }
-    if (pendingCr && text.size() < maxLen) text.push_back('\r');
-    pendingCr = false;
-    if (c == '\r') {
-      pendingCr = true;
-      continue;
+    if (lf != nullptr) {
+      ++pos_;
+      break;
     }
-    if (text.size() < maxLen) text.push_back(static_cast<char>(c));
   }
-  // A CR just before the end of the file is a line end as well.
   return status_;
 }
 

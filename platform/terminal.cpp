@@ -1,0 +1,329 @@
+#include "platform/terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+// A lone Esc arrives after this many milliseconds; the keys of a sequence come faster.
+constexpr int kEscapeDelayMs = 25;
+
+std::string TermString(const char* capName) {
+  char* s = tigetstr(const_cast<char*>(capName));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+chtype LineChar(LinePiece p) {
+  switch (p) {
+    case LinePiece::Horizontal:
+      return ACS_HLINE;
+    case LinePiece::Vertical:
+      return ACS_VLINE;
+    case LinePiece::TopLeft:
+      return ACS_ULCORNER;
+    case LinePiece::TopRight:
+      return ACS_URCORNER;
+    case LinePiece::BottomLeft:
+      return ACS_LLCORNER;
+    case LinePiece::BottomRight:
+      return ACS_LRCORNER;
+    case LinePiece::TeeRight:
+      return ACS_LTEE;
+    case LinePiece::TeeLeft:
+      return ACS_RTEE;
+    case LinePiece::TeeDown:
+      return ACS_TTEE;
+    case LinePiece::TeeUp:
+      return ACS_BTEE;
+    case LinePiece::Cross:
+      return ACS_PLUS;
+    case LinePiece::Shade:
+      return ACS_CKBOARD;
+    case LinePiece::None:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool NoColorRequested() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && v[0] != '\0';
+}
+
+bool TerminalBackend::Start(std::string& why) {
+  std::setlocale(LC_CTYPE, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  int inFd = dup(fd_);
+  int outFd = dup(fd_);
+  if (inFd >= 0) in_ = fdopen(inFd, "r");
+  if (outFd >= 0) out_ = fdopen(outFd, "w");
+  if (in_ == nullptr || out_ == nullptr) {
+    why = std::string("cannot use the terminal: ") + std::strerror(errno);
+    if (in_ != nullptr) std::fclose(in_); else if (inFd >= 0) close(inFd);
+    if (out_ != nullptr) std::fclose(out_); else if (outFd >= 0) close(outFd);
+    in_ = out_ = nullptr;
+    return false;
+  }
+  screen_ = newterm(nullptr, out_, in_);
+  if (screen_ == nullptr) {
+    const char* term = std::getenv("TERM");
+    why = std::string("terminal type \"") + (term != nullptr ? term : "") +
+          "\" is not known; an 80x25 text terminal is needed";
+    std::fclose(in_);
+    std::fclose(out_);
+    in_ = out_ = nullptr;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    return false;
+  }
+  set_term(screen_);
+  if (COLS < kColumns || LINES < kRows) {
+    why = "terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) +
+          "; at least 80x25 is needed";
+    Stop();
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  wtimeout(stdscr, 0);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  TeachSequences();
+  SetUpColours();
+
+  // What a crash sends to put the screen back before the signal goes on.
+  std::string reset = TermString("sgr0") + TermString("cnorm") + TermString("rmkx") +
+                      TermString("rmcup");
+  signals::SetCrashRestore(fd_, saved_, reset);
+  fullRedraw_ = true;
+  return true;
+}
+
+void TerminalBackend::TeachSequences() {
+  auto seqs = KnownSequences();
+  for (std::size_t i = 0; i < seqs.size(); ++i) {
+    std::string s(seqs[i].Bytes);
+    if (key_defined(s.c_str()) == 0) define_key(s.c_str(), kTaughtKeyBase + static_cast<int>(i));
+  }
+}
+
+void TerminalBackend::SetUpColours() {
+  colours_ = ColourSupport::None;
+  if (NoColorRequested() || !has_colors()) return;
+  if (start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= PairsNeeded(ColourSupport::Sixteen)) {
+    colours_ = ColourSupport::Sixteen;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= PairsNeeded(ColourSupport::Eight)) {
+    colours_ = ColourSupport::Eight;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  } else {
+    return;
+  }
+  int first = colours_ == ColourSupport::Eight ? 1 : 1;
+  for (int p = first; p < PairsNeeded(colours_); ++p) {
+    int fg = 0, bg = 0;
+    PairColours(colours_, p, fg, bg);
+    init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+  }
+}
+
+void TerminalBackend::Stop() {
+  if (screen_ != nullptr) {
+    set_term(screen_);
+    tcflush(fd_, TCIFLUSH);  // no typed-ahead bytes for the shell
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    signals::ClearCrashRestore();
+  }
+  if (in_ != nullptr) std::fclose(in_);
+  if (out_ != nullptr) std::fclose(out_);
+  in_ = out_ = nullptr;
+  tcsetattr(fd_, TCSAFLUSH, &saved_);
+}
+
+void TerminalBackend::DrawCell(int x, int y, std::uint16_t cell) {
+  auto ch = static_cast<std::uint8_t>(cell & 0xFF);
+  TerminalStyle st = MapAttribute(static_cast<std::uint8_t>(cell >> 8), colours_);
+  attr_t attrs = A_NORMAL;
+  if (st.Bold) attrs |= A_BOLD;
+  if (st.Blink) attrs |= A_BLINK;
+  if (st.Reverse) attrs |= A_REVERSE;
+  if (st.Hidden) ch = ' ';
+  if (utf8_) {
+    wchar_t text[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, static_cast<short>(st.Pair), nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+  } else {
+    NarrowGlyph g = Cp437Narrow(ch);
+    chtype c = g.Piece != LinePiece::None ? LineChar(g.Piece) : 0;
+    if (c == 0) c = static_cast<unsigned char>(g.Ascii);
+    mvwaddch(stdscr, y, x, c | attrs | COLOR_PAIR(st.Pair));
+  }
+}
+
+void TerminalBackend::Present() {
+  if (screen_ == nullptr) return;
+  const PcDisplay& d = Display();
+  int rows = std::min(LINES, kRows);
+  int cols = std::min(COLS, kColumns);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      std::size_t i = static_cast<std::size_t>(y * kColumns + x);
+      std::uint16_t cell = d.Memory[i];
+      if (!fullRedraw_ && shown_[i] == cell) continue;
+      DrawCell(x, y, cell);
+      shown_[i] = cell;
+    }
+  }
+  if (fullRedraw_) clearok(curscr, TRUE);
+  fullRedraw_ = false;
+
+  bool visible = d.CursorX <= cols && d.CursorY <= rows;
+  int level = (CursorHidden() || !visible) ? 0 : CursorTall() ? 2 : 1;
+  if (visible) wmove(stdscr, d.CursorY - 1, d.CursorX - 1);
+  if (level != cursorLevel_) {
+    if (curs_set(level) == ERR && level == 2) curs_set(1);
+    cursorLevel_ = level;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  // Bells after the screen, so that the sound comes with what caused it; a burst rings
+  // a few times at most.
+  int bells = std::min(d.Bells - bellsRung_, 3);
+  for (int i = 0; i < bells; ++i) beep();
+  bellsRung_ = d.Bells;
+}
+
+void TerminalBackend::Resize() {
+  winsize ws{};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  resize_term(ws.ws_row, ws.ws_col);
+  werase(stdscr);
+  fullRedraw_ = true;  // all of display memory again, whatever fits
+  Present();
+}
+
+KeyOutcome TerminalBackend::NextInput(Wait wait, Input& in, bool& got) {
+  got = false;
+  if (!pending_.empty()) {
+    in = pending_.front();
+    pending_.pop_front();
+    got = true;
+    return KeyOutcome::Key;
+  }
+  for (;;) {
+    if (signals::Interrupted()) return KeyOutcome::Interrupted;
+    if (gone_) return KeyOutcome::Gone;
+    if (signals::TakeResize()) Resize();
+    wint_t wch = 0;
+    int r = wget_wch(stdscr, &wch);
+    if (r == KEY_CODE_YES) {
+      if (wch == KEY_RESIZE) {
+        Resize();
+        continue;
+      }
+      in = {true, static_cast<int>(wch)};
+      got = true;
+      return KeyOutcome::Key;
+    }
+    if (r == OK) {
+      in = {false, static_cast<int>(wch)};
+      got = true;
+      return KeyOutcome::Key;
+    }
+    if (wait == Wait::Poll) return KeyOutcome::Key;
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
+    int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      gone_ = true;
+      continue;
+    }
+    if (fds[1].fd >= 0 && (fds[1].revents & POLLIN)) signals::DrainWake();
+    if (fds[0].revents & (POLLERR | POLLNVAL)) {
+      gone_ = true;
+    } else if (fds[0].revents & (POLLIN | POLLHUP)) {
+      int avail = 0;
+      // Readable with nothing to read: the terminal has hung up.
+      if (ioctl(fd_, FIONREAD, &avail) != 0 || avail == 0) gone_ = true;
+    }
+  }
+}
+
+std::optional<std::uint16_t> TerminalBackend::Decode(const Input& in) {
+  if (in.IsKey) {
+    const char* name = keyname(in.Value);
+    return CursesKeyCode(in.Value, name != nullptr ? name : "");
+  }
+  return TypedCharCode(static_cast<char32_t>(in.Value));
+}
+
+KeyEvent TerminalBackend::ReadKey() {
+  Present();
+  for (;;) {
+    Input in;
+    bool got = false;
+    KeyOutcome o = NextInput(Wait::Block, in, got);
+    if (o != KeyOutcome::Key) return {o, 0};
+    if (!got) continue;
+    if (!in.IsKey && in.Value == 27) {
+      // Esc and a character at once is Alt with it; a lone Esc stays Esc, and whatever
+      // came after it is kept for the next read.
+      Input next;
+      bool more = false;
+      KeyOutcome o2 = NextInput(Wait::Poll, next, more);
+      if (o2 == KeyOutcome::Key && more) {
+        if (!next.IsKey) {
+          if (auto alt = AltKeyCode(static_cast<char32_t>(next.Value))) return {o2, *alt};
+        }
+        pending_.push_front(next);
+      }
+      return {KeyOutcome::Key, 0x011B};
+    }
+    if (auto code = Decode(in)) return {KeyOutcome::Key, *code};
+    // anything else (mouse reports, keys the programs do not know) is not a key
+  }
+}
+
+bool TerminalBackend::KeyWaiting() {
+  for (;;) {
+    if (!pending_.empty()) return true;
+    Input in;
+    bool got = false;
+    if (NextInput(Wait::Poll, in, got) != KeyOutcome::Key || !got) return false;
+    if ((!in.IsKey && in.Value == 27) || Decode(in)) {
+      pending_.push_back(in);
+      return true;
+    }
+  }
+}
+
+}  // namespace platform

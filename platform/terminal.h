@@ -1,0 +1,76 @@
+// The terminal backend: presents display memory on the controlling terminal through
+// ncursesw and turns the terminal's input into BIOS key codes.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/colour_map.h"
+#include "platform/keyboard.h"
+#include "platform/pc_display.h"
+
+struct screen;  // ncurses SCREEN
+
+namespace platform {
+
+class TerminalBackend : public Backend {
+ public:
+  // fd: the terminal, open for reading and writing; saved: its modes before we start.
+  TerminalBackend(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+  ~TerminalBackend() override { Stop(); }
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Starts ncurses on the terminal. On failure says why and leaves the terminal as it was.
+  bool Start(std::string& why);
+  // Drains unread input, ends ncurses and restores the saved modes. Idempotent.
+  void Stop();
+
+  KeyEvent ReadKey() override;
+  bool KeyWaiting() override;
+
+  // Sends the changes of display memory (the cursor and pending bells too).
+  void Present();
+  bool Monochrome() const { return colours_ == ColourSupport::None; }
+
+ private:
+  // One input from ncurses: a character or a key number.
+  struct Input {
+    bool IsKey = false;
+    int Value = 0;
+  };
+  enum class Wait { Block, Poll };
+  // Next input; Key outcome with the input filled, or Interrupted/Gone; a Poll that
+  // finds nothing gives Key with got = false.
+  KeyOutcome NextInput(Wait wait, Input& in, bool& got);
+  std::optional<std::uint16_t> Decode(const Input& in);
+  void TeachSequences();
+  void SetUpColours();
+  void Resize();
+  void DrawCell(int x, int y, std::uint16_t cell);
+
+  int fd_;
+  termios saved_;
+  ::screen* screen_ = nullptr;
+  std::FILE* in_ = nullptr;
+  std::FILE* out_ = nullptr;
+  bool utf8_ = true;
+  ColourSupport colours_ = ColourSupport::None;
+  std::array<std::uint16_t, kCells> shown_{};  // cells as last sent
+  bool fullRedraw_ = true;
+  int cursorLevel_ = -1;  // curs_set level last set
+  int bellsRung_ = 0;
+  std::deque<Input> pending_;  // read ahead (after an Esc) and not yet delivered
+  bool gone_ = false;
+};
+
+// True when NO_COLOR is set to anything but the empty string.
+bool NoColorRequested();
+
+}  // namespace platform

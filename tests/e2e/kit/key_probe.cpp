@@ -1,0 +1,94 @@
+// key_probe OUTFILE: starts the display on the terminal, draws a box in code page 437
+// characters, and writes the code of every key that arrives to OUTFILE (one hex code a
+// line) and onto the screen, until Ctrl-Q. A wait that ends without a key is written as
+// "END Interrupted" or "END Gone".
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/pc_display.h"
+#include "platform/video.h"
+
+namespace {
+
+using platform::CellAt;
+
+void Put(int x, int y, std::uint8_t attr, const std::string& text) {
+  for (unsigned char c : text) {
+    if (x > platform::kColumns) break;
+    CellAt(x++, y) = static_cast<std::uint16_t>((attr << 8) | c);
+  }
+}
+
+void DrawBox(int left, int top, int width, int height, bool dbl, std::uint8_t attr) {
+  const unsigned char* p = dbl ? reinterpret_cast<const unsigned char*>("\xC9\xCD\xBB\xBA\xC8\xBC")
+                               : reinterpret_cast<const unsigned char*>("\xDA\xC4\xBF\xB3\xC0\xD9");
+  int right = left + width - 1, bottom = top + height - 1;
+  for (int x = left; x <= right; ++x) {
+    CellAt(x, top) = static_cast<std::uint16_t>((attr << 8) | p[1]);
+    CellAt(x, bottom) = static_cast<std::uint16_t>((attr << 8) | p[1]);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    CellAt(left, y) = static_cast<std::uint16_t>((attr << 8) | p[3]);
+    CellAt(right, y) = static_cast<std::uint16_t>((attr << 8) | p[3]);
+  }
+  CellAt(left, top) = static_cast<std::uint16_t>((attr << 8) | p[0]);
+  CellAt(right, top) = static_cast<std::uint16_t>((attr << 8) | p[2]);
+  CellAt(left, bottom) = static_cast<std::uint16_t>((attr << 8) | p[4]);
+  CellAt(right, bottom) = static_cast<std::uint16_t>((attr << 8) | p[5]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: key_probe OUTFILE\n");
+    return 2;
+  }
+  std::FILE* out = std::fopen(argv[1], "w");
+  if (out == nullptr) return 2;
+  platform::VideoGuard guard;
+  platform::VideoProbe probe = platform::StartVideo();
+  if (probe.Mode == platform::kModeInvalid) {
+    std::fprintf(out, "INVALID %s\n", probe.Why.c_str());
+    std::fclose(out);
+    return 3;
+  }
+  std::fprintf(out, "MODE %d PID %d\n", probe.Mode, static_cast<int>(getpid()));
+  std::fflush(out);
+
+  platform::Display().ConsoleAttr = 0x07;
+  platform::ConsoleClearScreen();
+  Put(1, 1, 0x0F, "KEY PROBE READY");
+  DrawBox(1, 3, 30, 5, true, 0x1F);
+  Put(3, 4, 0x1E, "Double \xB0\xB1\xB2\xDB \x10\x11 end");
+  Put(3, 5, 0x9C, "Blink bright");
+  DrawBox(40, 3, 20, 4, false, 0x0A);
+  Put(42, 4, 0x70, "Single \x01\x02\x03");
+  platform::SetCursorShape(0x20, 0x20);  // hidden
+
+  int count = 0;
+  try {
+    for (;;) {
+      std::uint16_t code = platform::BiosReadKey();
+      if (code == 0x1011) break;  // Ctrl-Q
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%04X", code);
+      std::fprintf(out, "%s\n", hex);
+      std::fflush(out);
+      ++count;
+      Put(1, 10, 0x07, "LAST " + std::string(hex) + " COUNT " + std::to_string(count) + "   ");
+      Put(1 + ((count - 1) % 16) * 5, 12 + (count - 1) / 16, 0x07, hex);
+    }
+  } catch (const platform::KeyWaitEnded& e) {
+    std::fprintf(out, "END %s\n", e.Outcome == platform::KeyOutcome::Interrupted ? "Interrupted"
+                                                                                 : "Gone");
+    std::fclose(out);
+    return 8;
+  }
+  std::fprintf(out, "DONE\n");
+  std::fclose(out);
+  return 0;
+}

@@ -1,0 +1,150 @@
+#!/bin/bash
+# Runs key_probe in an 80x25 tmux pane under each terminal type, sends key presses with
+# tmux send-keys, and checks the codes that arrive, the screen (a box in code page 437
+# characters), and that the terminal is given back in its normal modes with the cursor
+# shown. One more run ends the probe with SIGTERM, one runs it in the C locale.
+set -u
+probe=$(readlink -f "$1")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+
+work=$(mktemp -d)
+sock="dbtkit-$$-$RANDOM"
+conf=$work/tmux.conf
+printf 'set -g status off\nset -g default-size 80x25\nset -g remain-on-exit off\n' >"$conf"
+cleanup() {
+  tmux -L "$sock" kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+label=""
+fail() {
+  echo "FAIL [$label]: $*"
+  failures=$((failures + 1))
+}
+
+t() { tmux -L "$sock" -f "$conf" "$@"; }
+
+# wait_for SECONDS COMMAND...: true once the command succeeds.
+wait_for() {
+  local limit=$(($1 * 20))
+  shift
+  local i
+  for ((i = 0; i < limit; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+screen_has() { t capture-pane -p -t "$1" | grep -qF -- "$2"; }
+lines_in() { [ -f "$1" ] && [ "$(grep -c '^[0-9A-F]\{4\}$' "$1")" -ge "$2" ]; }
+
+# Starts the probe in a new session; the shell records its exit code and stty -a.
+start_probe() {  # session term lang
+  local s=$1 term=$2 lang=$3
+  t new-session -d -s "$s" -x 80 -y 25 \
+    "env TERM=$term LANG=$lang LC_ALL=$lang '$probe' '$work/keys.$s'; echo \$? >'$work/rc.$s';\
+ stty -a >'$work/stty.$s' 2>&1; sleep 120"
+  wait_for 10 screen_has "$s" "KEY PROBE READY" || {
+    fail "probe did not start: $(cat "$work/keys.$s" 2>/dev/null)"
+    t capture-pane -p -t "$s" | head -5
+    return 1
+  }
+}
+
+# The terminal after the probe: modes back to normal, cursor shown, main screen.
+check_restored() {
+  local s=$1
+  wait_for 10 test -s "$work/stty.$s" || {
+    fail "probe did not end"
+    return
+  }
+  local tokens
+  tokens=" $(tr -s ' ;\n' '  ' <"$work/stty.$s") "
+  for flag in icanon echo isig icrnl opost ixon; do
+    [[ $tokens == *" $flag "* ]] || fail "terminal left with -$flag"
+  done
+  [ "$(t display -p -t "$s" '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+  [ "$(t display -p -t "$s" '#{alternate_on}')" = 0 ] || fail "left in the alternate screen"
+}
+
+# key name for send-keys, and the code that must arrive
+keys=(
+  "F1 3B00" "F10 4400" "NPage 5100" "C-Left 7300" "M-c 2E00" "Escape 011B" "BTab 0F00"
+  "a 1E61" "Z 2C5A" "Home 4700" "End 4F00" "Up 4800" "Down 5000" "Left 4B00" "Right 4D00"
+  "F5 3F00" "PPage 4900" "C-Right 7400" "C-Home 7700" "C-End 7500" "C-PPage 8400"
+  "C-NPage 7600" "IC 5200" "DC 5300" "BSpace 0E08" "C-h 0E08" "Enter 1C0D" "Tab 0F09"
+  "C-c 2E03" "Escape 011B" "5 0635"
+)
+
+n=0
+for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
+  label=$term
+  n=$((n + 1))
+  s="k$n"
+  start_probe "$s" "$term" C.UTF-8 || continue
+  expected=""
+  count=0
+  for entry in "${keys[@]}"; do
+    name=${entry% *}
+    code=${entry#* }
+    t send-keys -t "$s" "$name"
+    count=$((count + 1))
+    wait_for 5 lines_in "$work/keys.$s" "$count" || {
+      fail "no code after $name"
+      break
+    }
+    got=$(grep '^[0-9A-F]\{4\}$' "$work/keys.$s" | sed -n "${count}p")
+    [ "$got" = "$code" ] || fail "$name gave $got, expected $code"
+  done
+  screen=$(t capture-pane -p -t "$s")
+  box_top="╔$(printf '═%.0s' $(seq 28))╗"
+  grep -qF -- "$box_top" <<<"$screen" || fail "double box top missing"
+  grep -qF -- "║ Double ░▒▓█ ►◄ end" <<<"$screen" || fail "box text missing"
+  grep -qF -- "│ Single ☺☻♥" <<<"$screen" || fail "single box text missing"
+  grep -qF -- "╚$(printf '═%.0s' $(seq 28))╝" <<<"$screen" || fail "double box bottom missing"
+  grep -qF -- "LAST 0635 COUNT ${#keys[@]}" <<<"$screen" || fail "key line not shown"
+  [ -n "$(grep -F 'MODE 3' "$work/keys.$s")" ] || [ "$term" = vt220 ] ||
+    fail "not in colour mode: $(head -1 "$work/keys.$s")"
+  [ "$term" != vt220 ] || grep -qF 'MODE 2' "$work/keys.$s" || fail "vt220 not monochrome"
+  t send-keys -t "$s" C-q
+  check_restored "$s"
+  [ "$(cat "$work/rc.$s" 2>/dev/null)" = 0 ] || fail "exit code $(cat "$work/rc.$s" 2>/dev/null)"
+  grep -qx DONE "$work/keys.$s" || fail "probe did not finish"
+  [ $failures -eq 0 ] && echo "ok [$term]"
+done
+
+# SIGTERM during the key wait: the wait ends as interrupted, the terminal is restored.
+label="SIGTERM"
+s=term1
+if start_probe "$s" xterm-256color C.UTF-8; then
+  pid=$(sed -n 's/^MODE [0-9]* PID \([0-9]*\)$/\1/p' "$work/keys.$s")
+  kill -TERM "$pid"
+  check_restored "$s"
+  grep -qx "END Interrupted" "$work/keys.$s" || fail "wait did not end as interrupted"
+  [ "$(cat "$work/rc.$s" 2>/dev/null)" = 8 ] || fail "exit code $(cat "$work/rc.$s" 2>/dev/null)"
+fi
+
+# The C locale: box characters through the terminal's line drawing, keys as before.
+label="LANG=C"
+s=c1
+if start_probe "$s" xterm-256color C; then
+  t send-keys -t "$s" F10
+  wait_for 5 lines_in "$work/keys.$s" 1 || fail "no code in the C locale"
+  grep -qx 4400 "$work/keys.$s" || fail "F10 gave $(tail -1 "$work/keys.$s")"
+  screen=$(t capture-pane -p -t "$s")
+  # tmux keeps line drawing as the terminal's alternate characters (l q k), and Unicode
+  # must not have been sent in this locale.
+  grep -qF -- "l$(printf 'q%.0s' $(seq 28))k" <<<"$screen" ||
+    fail "box not drawn in line drawing: $(sed -n 3p <<<"$screen")"
+  grep -q '[╔═║]' <<<"$screen" && fail "Unicode sent in the C locale"
+  t send-keys -t "$s" C-q
+  check_restored "$s"
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all passed"
