@@ -38,7 +38,7 @@ die() {  # die CODE MESSAGE...
 }
 
 show_text() {  # a text file with its CR LF ends dropped and control bytes escaped
-  sed 's/\r$//' "$1" | cat -vT | sed 's/^/    /'
+  sed 's/\r$//' "$1" | cat -vT | sed 's/^./    &/'
 }
 
 # Line count and whether every line ends in CR LF, in words.
@@ -145,7 +145,7 @@ size=$(wc -c <"$work/$SEL")
 if [ "$size" -le 1 ]; then
   echo "    (no messages)"
 else
-  head -c "$((size - 1))" "$work/$SEL" | sed 's/\r$//' | cat -vT | sed 's/^/    /'
+  head -c "$((size - 1))" "$work/$SEL" | sed 's/\r$//' | cat -vT | sed 's/^./    &/'
 fi
 [ "${finished:-0}" = 1 ] || die 11 "scrscan did not finish its run (the screen parameter file's header is not final)."
 case $status in

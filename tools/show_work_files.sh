@@ -23,7 +23,7 @@ qwd="$work/qwd\$\$\$\$\$.tmp"
 # A text file, line by line: the CR of each CR LF dropped, every other control byte shown
 # as ^X (cat -v notation), each line indented.
 show_text() {
-  sed 's/\r$//' "$1" | cat -vT | sed 's/^/    /'
+  sed 's/\r$//' "$1" | cat -vT | sed 's/^./    &/'
 }
 
 # The message log without its closing byte 26, which is reported in words.
@@ -37,7 +37,7 @@ show_message_log() {
     if [ "$size" -eq 1 ]; then
       echo "    (no messages; the file holds only its closing Ctrl-Z byte)"
     else
-      head -c "$((size - 1))" "$1" | sed 's/\r$//' | cat -vT | sed 's/^/    /'
+      head -c "$((size - 1))" "$1" | sed 's/\r$//' | cat -vT | sed 's/^./    &/'
       echo "    (followed by the closing Ctrl-Z byte)"
     fi
   else
