@@ -1,0 +1,66 @@
+#include "kit_fixture.h"
+
+namespace console::testing {
+namespace {
+
+using namespace keys;
+
+TEST(KeyInList, StopsAtTheFirstZero) {
+  const std::uint16_t empty[] = {0, F1, Enter};
+  const std::uint16_t some[] = {Up, F1, 0, Enter};
+  struct Case {
+    std::uint16_t key;
+    const std::uint16_t* list;
+    bool found;
+  };
+  const Case cases[] = {
+      {F1, empty, false},
+      {Enter, empty, false},
+      {0, empty, false},
+      {F1, some, true},
+      {Up, some, true},
+      {Enter, some, false},  // after the 0
+      {0, some, false},
+      {F1, EditExitKeys.data(), true},
+      {AltC, EditExitKeys.data(), true},     // the last of the 32 codes
+      {0x2D00, EditExitKeys.data(), false},  // Alt-X
+      {0x1E61, EditExitKeys.data(), false},  // a typed 'a'
+      {0, EditExitKeys.data(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.key);
+    EXPECT_EQ(KeyInList(c.key, c.list), c.found);
+  }
+}
+
+TEST(IsMenuKey, OnlyTheElevenMenuKeys) {
+  for (std::uint16_t key : {Left, Right, Up, Down, Home, End, PgUp, PgDn, Enter, F10, F1}) {
+    EXPECT_TRUE(IsMenuKey(key)) << std::hex << key;
+  }
+  for (std::uint16_t key :
+       {Esc, Tab, ShiftTab, F2, F9, Del, Ins, Backspace, CtrlLeft, AltC, std::uint16_t{0}}) {
+    EXPECT_FALSE(IsMenuKey(key)) << std::hex << key;
+  }
+  for (int ch = 0x20; ch <= 0x7E; ++ch) {
+    EXPECT_FALSE(IsMenuKey(static_cast<std::uint16_t>(0x1000 | ch))) << ch;
+  }
+}
+
+class KeyReading : public KitTest {};
+
+TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {
+  FlushKeys();
+  EXPECT_EQ(keys_.KeysRead(), 0);
+  keys_.Push({F1, Enter, 0x1E61});
+  FlushKeys();
+  EXPECT_EQ(keys_.Pending(), 0u);
+  keys_.Push({0x1E61});
+  EXPECT_EQ(WaitKey(), 0x1E61);
+}
+
+TEST_F(KeyReading, WaitThatEndsWithoutAKeyPassesThrough) {
+  EXPECT_THROW(WaitKey(), platform::KeyWaitEnded);
+}
+
+}  // namespace
+}  // namespace console::testing
