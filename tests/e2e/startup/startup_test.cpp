@@ -1,0 +1,347 @@
+// dbdef run as a shell would run it, on real files in a temporary folder: the include
+// file it leaves, its exit code and the files that remain. The program runs in a session
+// of its own, without a controlling terminal, so a screen message never waits for a key.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string Header(std::uint16_t databases) {
+  common::ParamHeader header;
+  header.DatabaseCount = databases;
+  header.Finished = 1;
+  auto bytes = header.Encode();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string stderrText;
+};
+
+// Runs dbdef with these arguments in folder, with no controlling terminal and no input.
+RunResult RunDbdef(const fs::path& folder, const std::vector<std::string>& args) {
+  const fs::path errPath = folder / ".stderr";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    int in = ::open("/dev/null", O_RDONLY);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(err, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv;
+    std::string program = DBDEF_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  RunResult run;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.stderrText = ReadFile(errPath);
+  fs::remove(errPath);
+  return run;
+}
+
+// Every regular file below folder, by relative path, with its contents.
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path());
+  }
+  return files;
+}
+
+const std::string kNotRead = " could  not read the temporary file";
+const std::string kStop = "<<STOP>>";
+
+// A whole case: the files laid out before the run (a "@" in a file's text stands for the
+// folder as a DOS directory, with a closing backslash), the arguments, and what the run
+// must leave: the exit code, the include file (none when nullopt) and the remaining files.
+struct Case {
+  std::string what;
+  std::map<std::string, std::string> before;
+  std::vector<std::string> args;
+  int exitCode;
+  std::optional<std::string> include;
+  std::vector<std::string> remaining;  // every file left besides the include file
+  std::string stderrHas;               // a text that standard error must hold, if any
+};
+
+std::string Expand(std::string text, const std::string& dosDir) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    text.replace(at, 1, dosDir);
+    at += dosDir.size();
+  }
+  return text;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dbdef-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void Check(const Case& c) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = root_ / std::to_string(++n_);
+    fs::create_directories(folder);
+    const std::string dosDir = folder.string() + "\\";
+    for (const auto& [name, text] : c.before) WriteFile(folder / name, Expand(text, dosDir));
+
+    RunResult run = RunDbdef(folder, c.args);
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.stderrText;
+    auto left = FilesIn(folder);
+    if (c.include) {
+      ASSERT_TRUE(left.count("app.inc")) << "no include file";
+      EXPECT_EQ(left["app.inc"], *c.include);
+      left.erase("app.inc");
+    } else {
+      EXPECT_FALSE(left.count("app.inc")) << "an include file was made";
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, text] : left) names.push_back(name);
+    EXPECT_EQ(names, c.remaining);
+    for (const auto& name : c.remaining) {
+      if (c.before.count(name)) {
+        EXPECT_EQ(left[name], Expand(c.before.at(name), dosDir)) << name << " was changed";
+      }
+    }
+    if (!c.stderrHas.empty()) {
+      EXPECT_NE(run.stderrText.find(c.stderrHas), std::string::npos) << run.stderrText;
+    }
+  }
+
+  fs::path root_;
+  int n_ = 0;
+};
+
+// The work files as scrscan leaves them for two databases and three screens.
+const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n@\r\n";
+const std::string kParam = "@\r\nignored second line\r\n";
+
+TEST_F(StartupTest, CommandLineErrorsGoToTheScreenAndTouchNoFile) {
+  const std::vector<Case> cases = {
+      {"one argument",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
+       {"app.inc"},
+       4,
+       std::nullopt,
+       {"param.txt", "qwd$$$$$.tmp"},
+       " Must specify an output file name as a parameter"},
+      {"three arguments",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
+       {"app.inc", "param.txt", "more"},
+       4,
+       std::nullopt,
+       {"param.txt", "qwd$$$$$.tmp"},
+       " press F10 to abort"},
+      {"an include file that cannot be created",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
+       {"nowhere\\app.inc", "param.txt"},
+       3,
+       std::nullopt,
+       {"param.txt", "qwd$$$$$.tmp"},
+       " Were not able to open include file nowhere\\app.inc for output"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(StartupTest, ParameterFileErrors) {
+  const std::vector<Case> cases = {
+      {"a missing parameter file",
+       {{"qwd$$$$$.tmp", kList}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, "File not found", kStop}),
+       {"qwd$$$$$.tmp"},
+       ""},
+      {"a parameter file that is a directory: refused, and a directory is never deleted",
+       {{"param.txt/x", "x"}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, "File access denied", kStop}),
+       {"param.txt/x"},
+       ""},
+      {"an empty first line is the root folder, where no database list file is",
+       {{"param.txt", "\r\n"}, {"qwd$$$$$.tmp", kList}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, "File not found", kStop}),
+       {"param.txt", "qwd$$$$$.tmp"},
+       ""},
+      {"a work directory too long for the model is refused, not cut",
+       {{"param.txt", std::string(255, 'd') + "\r\n"}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, kStop}),
+       {},
+       "longer than"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(StartupTest, DatabaseListFileErrorsDeleteTheListFileAndKeepTheParameterFile) {
+  const std::string ktp2 = Header(2);
+  const std::vector<Case> cases = {
+      {"a missing database list file",
+       {{"param.txt", kParam}, {"ktp$$$$$.tmp", ktp2}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, "File not found", kStop}),
+       {"ktp$$$$$.tmp", "param.txt"},
+       ""},
+      {"a count line that is not a number",
+       {{"param.txt", kParam},
+        {"qwd$$$$$.tmp", "two\r\nA\r\nB\r\n0\r\n@\r\n"},
+        {"ktp$$$$$.tmp", ktp2}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, kStop}),
+       {"ktp$$$$$.tmp", "param.txt"},
+       ""},
+      {"a count of 0",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", "0\r\n0\r\n@\r\n"}, {"ktp$$$$$.tmp", ktp2}},
+       {"app.inc", "param.txt"},
+       7,
+       CrLf({" No database names to find in screens.  Cannot continue", kStop}),
+       {"ktp$$$$$.tmp", "param.txt"},
+       ""},
+      {"an empty database list file",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", ""}},
+       {"app.inc", "param.txt"},
+       7,
+       CrLf({" No database names to find in screens.  Cannot continue", kStop}),
+       {"param.txt"},
+       ""},
+      {"more databases than can be defined",
+       {{"param.txt", kParam},
+        {"qwd$$$$$.tmp",
+         "11\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n0\r\n@\r\n"}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, kStop}),
+       {"param.txt"},
+       "11 databases"},
+      {"more screens than the list holds",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", "1\r\nA\r\n37\r\n"}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, kStop}),
+       {"param.txt"},
+       "37 screens"},
+      {"a negative screen count",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", "1\r\nA\r\n-2\r\n@\r\n"}},
+       {"app.inc", "param.txt"},
+       1,
+       CrLf({kNotRead, kStop}),
+       {"param.txt"},
+       "-2 screens"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
+  const std::string error2 =
+      CrLf({"  ERROR: # of dbfs in TMP is not the same as in the KTP file", kStop});
+  const std::vector<Case> cases = {
+      {"a header that lists 3 databases against 2",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(3)}},
+       {"app.inc", "param.txt"},
+       2,
+       error2,
+       {"ktp$$$$$.tmp", "param.txt"},
+       ""},
+      {"a missing screen parameter file is error 2, not 1",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
+       {"app.inc", "param.txt"},
+       2,
+       error2,
+       {"param.txt"},
+       ""},
+      {"the screen parameter file is taken from the listed directory, not the parameter file's",
+       {{"param.txt", kParam},
+        {"qwd$$$$$.tmp", "2\r\nA\r\nB\r\n0\r\n@elsewhere\\\r\n"},
+        {"ktp$$$$$.tmp", Header(2)},
+        {"elsewhere/KTP$$$$$.TMP", Header(1)}},
+       {"app.inc", "param.txt"},
+       2,
+       error2,
+       {"elsewhere/KTP$$$$$.TMP", "ktp$$$$$.tmp", "param.txt"},
+       ""},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(StartupTest, PathsFromTheCommandLineAndTheParameterFile) {
+  const std::vector<Case> cases = {
+      {"a directory without a trailing backslash gets one: the list file is looked for inside it",
+       {{"param.txt", "@work\r\n"}, {"work/qwd$$$$$.tmp", "0\r\n0\r\n@work\\\r\n"}},
+       {"app.inc", "param.txt"},
+       7,
+       CrLf({" No database names to find in screens.  Cannot continue", kStop}),
+       {"param.txt"},
+       ""},
+      {"DOS backslashes in the arguments name folders",
+       {{"sub/param.txt", "@work\\\r\n"}, {"work/QWD$$$$$.TMP", "0\r\n0\r\n@work\\\r\n"}},
+       {".\\app.inc", "sub\\param.txt"},
+       7,
+       CrLf({" No database names to find in screens.  Cannot continue", kStop}),
+       {"sub/param.txt"},
+       ""},
+      {"the parameter file's name is used exactly as given, never in another case",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
+       {"app.inc", "PARAM.TXT"},
+       1,
+       CrLf({kNotRead, "File not found", kStop}),
+       {"param.txt", "qwd$$$$$.tmp"},
+       ""},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+}  // namespace
