@@ -23,6 +23,13 @@
 # 10 wrong use or a missing program or file; 11 scrscan stopped at a fatal error;
 # 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally.
 set -euo pipefail
+# The script handles bytes in the C locale; the programs run in the caller's locale,
+# which decides how dbdef draws its frames.
+if [ -n "${LC_ALL+set}" ]; then
+  caller_locale=(env "LC_ALL=$LC_ALL")
+else
+  caller_locale=(env -u LC_ALL)
+fi
 export LC_ALL=C
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
@@ -127,7 +134,7 @@ show_text "$work/$SEL"
 echo
 echo "Running: scrscan $word <work directory>\\   (in the work directory)"
 rc=0
-(cd "$work" && "$scrscan" "$word" "$work\\") 2>"$work/scrscan.stderr" || rc=$?
+(cd "$work" && "${caller_locale[@]}" "$scrscan" "$word" "$work\\") 2>"$work/scrscan.stderr" || rc=$?
 if [ -s "$work/scrscan.stderr" ]; then
   echo "scrscan said on standard error:"
   show_text "$work/scrscan.stderr"
@@ -189,7 +196,7 @@ fi
 echo
 echo "Running: dbdef <include file> <parameter file>"
 rc=0
-(cd "$work" && "$dbdef" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/tty || rc=$?
+(cd "$work" && "${caller_locale[@]}" "$dbdef" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/tty || rc=$?
 echo "dbdef ended with exit code $rc."
 if [ -s "$work/dbdef.stdout" ]; then
   echo "dbdef wrote on standard output:"

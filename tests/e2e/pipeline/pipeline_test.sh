@@ -129,6 +129,8 @@ case $scenario in
     start_pane 80 25 env DBTOOLS_BUILD_DIR="$DBTOOLS_BUILD_DIR" SCRSCAN_WORD="$SCRSCAN_WORD" \
       "$root/tools/example.sh" orders "$inc"
     wait_for "Database Definition Screen" "" 300
+    # The harness hands dbdef the caller's UTF-8 locale: row 2 is drawn in half blocks.
+    wait_for "▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀" 2
     # Level 1: CUSTOMER, screen CUSTSCR, no search screen, two indexes.
     wait_for "Select level 1 database for this application:"
     keys Enter
