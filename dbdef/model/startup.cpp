@@ -33,8 +33,8 @@ void StartUp(int argc, char** argv) {
   if (m.IoStatus != 0) ReportError(1);
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   if (directory.size() > kDirMax) {
-    RefuseInput("the work directory in the parameter file is longer than " +
-                std::to_string(kDirMax - 1) + " characters and a closing backslash");
+    RefuseInput("the work directory in the parameter file does not fit in " +
+                std::to_string(kDirMax) + " characters with its closing backslash");
   }
   m.WorkDirectory = directory;
 

@@ -220,7 +220,7 @@ TEST_F(StartupTest, ParameterFileErrors) {
        1,
        CrLf({kNotRead, kStop}),
        {},
-       "longer than"},
+       "does not fit"},
   };
   for (const auto& c : cases) Check(c);
 }
