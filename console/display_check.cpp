@@ -21,7 +21,8 @@ void CheckDisplayMode() {
       break;
     default:
       std::cout << "\nInvalid mode\n" << std::flush;
-      std::cerr << probe.Why << '\n' << std::flush;
+      std::cerr << (probe.Why.empty() ? "no usable 80x25 text display" : probe.Why) << '\n'
+                << std::flush;
       throw platform::ProgramExit{0};
   }
   // No retrace to wait for on a terminal.

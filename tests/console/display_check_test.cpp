@@ -45,8 +45,9 @@ TEST_F(DisplayCheck, UnusableDisplayEndsWithInvalidMode) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nInvalid mode\n");
   std::string why = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
-  ASSERT_FALSE(why.empty());
-  EXPECT_EQ(why.back(), '\n');
+  // One line that says why.
+  ASSERT_GT(why.size(), 1u);
+  EXPECT_EQ(why.find('\n'), why.size() - 1);
 }
 
 }  // namespace

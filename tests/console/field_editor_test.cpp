@@ -144,6 +144,14 @@ TEST_F(FieldEditor, Editing) {
        {Right, F1, Ch('x'), Ch('z'), Enter},
        "az",
        Enter},
+      {"a literal at the end: the last input position ends",
+       "",
+       4,
+       "(99)",
+       {Ch('1'), Ch('2')},
+       "(12)",
+       Ch('2')},
+      {"End on a field ending in a literal", "(1", 4, "(99)", {End, Ch('5')}, "(15)", Ch('5')},
       {"no input position", "", 3, "(-)", {}, "(-)", 0},
   };
   for (const Case& c : cases) {
@@ -199,6 +207,7 @@ TEST_F(FieldEditor, RefusalMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     SetUp();
+    for (int x = 1; x <= 80; ++x) platform::CellAt(x, 25) = 0x4E00 | '#';
     std::uint16_t key = Edit("", 3, c.mask, {Ch(c.typed), kPause, Enter});
     EXPECT_EQ(key, Enter);
     EXPECT_EQ(text_.View(), "");
@@ -209,10 +218,13 @@ TEST_F(FieldEditor, RefusalMessages) {
               " " + c.message + " ");
     EXPECT_EQ(AttrOf(shown, x, 25), 0x70);
     EXPECT_EQ(AttrOf(shown, x + static_cast<int>(c.message.size()) + 1, 25), 0x70);
+    // What stood on row 25 before the refusal is blanked, column 80 excepted.
+    EXPECT_EQ(TextOf(shown, 25, 1, x - 1), std::string(x - 1, ' '));
+    EXPECT_EQ(AttrOf(shown, 1, 25), 0x07);
     // The next key cleared it: row 25 blank in light grey on black, column 80 untouched.
     EXPECT_EQ(RowText(25, 1, 79), std::string(79, ' '));
     EXPECT_TRUE(AllAttr(25, 1, 79, 0x07));
-    EXPECT_EQ(platform::CharAt(80, 25), 0);
+    EXPECT_EQ(platform::CharAt(80, 25), '#');
     EXPECT_FALSE(Kit().MessageShown);
   }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class RecordingKeys : public platform::Backend {
     for (auto c : codes) queue_.push_back(c);
   }
   platform::KeyEvent ReadKey() override {
+    if (OnWait) OnWait(static_cast<int>(Screens.size()));
     Screens.push_back(platform::Display().Memory);
     HiddenAtWait.push_back(platform::CursorHidden());
     TallAtWait.push_back(platform::CursorTall());
@@ -45,6 +47,8 @@ class RecordingKeys : public platform::Backend {
   std::size_t Pending() const { return queue_.size(); }
   int KeysRead() const { return static_cast<int>(Screens.size()); }
 
+  // Run at every key wait with its number (0 for the first), before the screen is kept.
+  std::function<void(int)> OnWait;
   std::vector<Memory> Screens;
   std::vector<bool> HiddenAtWait;
   std::vector<bool> TallAtWait;

@@ -98,6 +98,42 @@ TEST_F(PickListTest, Moves) {
   }
 }
 
+// Marks placed in the interior's last column before a move show what the move did to the
+// rows: a scroll shifts them by a row, a full redraw clears them, a move within the page
+// leaves them.
+TEST_F(PickListTest, ScrollsByOneRowAndRedrawsOnlyOnHomeAndEnd) {
+  struct Case {
+    const char* name;
+    int count, choice;
+    std::uint16_t key;
+    std::string marks;  // column 77 of rows 5-7 after the move
+  };
+  const Case cases[] = {
+      {"Right within the page", 40, 1, Right, "abc"},
+      {"Right past the page scrolls up", 40, 12, Right, "bc "},
+      {"Left before the page scrolls down", 40, 13, Left, " ab"},
+      {"Down past the page scrolls up", 40, 10, Down, "bc "},
+      {"Up before the page scrolls down", 40, 14, Up, " ab"},
+      {"PgDn within the page", 40, 1, PgDn, "abc"},
+      {"PgDn on the bottom row scrolls twice", 40, 9, PgDn, "c  "},
+      {"End on a single page does not redraw", 12, 1, End, "abc"},
+      {"End to another page redraws", 40, 1, End, "   "},
+      {"Home on the first page does not redraw", 40, 2, Home, "abc"},
+      {"Home from another page redraws", 40, 13, Home, "   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Fill(c.count, c.choice);
+    keys_.OnWait = [](int wait) {
+      if (wait != 0) return;
+      for (int i = 0; i < 3; ++i) platform::CellAt(77, 5 + i) = 0x1A00 | ('a' + i);
+    };
+    Run({c.key, Enter});
+    EXPECT_EQ(RowText(5, 77, 77) + RowText(6, 77, 77) + RowText(7, 77, 77), c.marks);
+  }
+}
+
 TEST_F(PickListTest, OneRowPagingNeverMoves) {
   Fill(40, 2);
   Run({PgDn, PgUp, PgDn, Enter}, 1, kCols);

@@ -70,6 +70,11 @@ TEST_F(TextOutput, PutTextPlacesWrapsAndStaysInDisplayMemory) {
   PutText(79, 25, 0x07, "xyz");
   EXPECT_EQ(RowText(25, 79, 80), "xy");
   EXPECT_EQ(Display().Memory[0], before[0]);
+
+  // Cells before the first are dropped too (a title above a box on row 1).
+  const Memory kept = Display().Memory;
+  PutText(1, 0, 0x07, "up");
+  EXPECT_EQ(Display().Memory, kept);
 }
 
 TEST_F(TextOutput, MoveScreenWordsHandlesOverlap) {
