@@ -7,9 +7,9 @@
 namespace platform {
 
 enum class ColourSupport {
-  None,      // no colours (or NO_COLOR): reverse, bold and blink only
-  Eight,     // 8 colours: bright foregrounds as bold
-  Sixteen,   // 16 or more colours: all 16 foregrounds
+  None,     // no colours (or NO_COLOR): reverse, bold and blink only
+  Eight,    // 8 colours: bright foregrounds as bold
+  Sixteen,  // 16 or more colours: all 16 foregrounds
 };
 
 struct TerminalStyle {

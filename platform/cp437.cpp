@@ -44,7 +44,7 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
 namespace {
 
 // Nearest ASCII for 00h..1Fh and for 80h..FFh.
-constexpr char kLowAscii[] = " oo******o#mfdd*><|!PS_|^v><L-^v";
+constexpr char kLowAscii[] = " oo*****#o#mfdd*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"

@@ -160,12 +160,15 @@ std::optional<std::uint16_t> AltKeyCode(char32_t ch) {
   return std::nullopt;
 }
 
-std::span<const KeySequence> KnownSequences() { return kSequences; }
+std::span<const KeySequence> KnownSequences() {
+  return kSequences;
+}
 
 std::optional<std::uint16_t> CursesKeyCode(int key, std::string_view name) {
   if (key >= kTaughtKeyBase && key < kTaughtKeyBase + static_cast<int>(kSequences.size()))
     return kSequences[key - kTaughtKeyBase].Code;
-  if (key >= KEY_F(1) && key <= KEY_F(10)) return Code(static_cast<std::uint8_t>(0x3B + key - KEY_F(1)));
+  if (key >= KEY_F(1) && key <= KEY_F(10))
+    return Code(static_cast<std::uint8_t>(0x3B + key - KEY_F(1)));
   switch (key) {
     case KEY_F(11):
       return 0x8500;

@@ -108,7 +108,9 @@ void Remove() {
   installed = false;
 }
 
-bool Interrupted() { return interrupted != 0; }
+bool Interrupted() {
+  return interrupted != 0;
+}
 
 bool TakeResize() {
   if (resized == 0) return false;
@@ -116,7 +118,9 @@ bool TakeResize() {
   return true;
 }
 
-int WakeFd() { return wakePipe[0]; }
+int WakeFd() {
+  return wakePipe[0];
+}
 
 void DrainWake() {
   if (wakePipe[0] < 0) return;
@@ -134,6 +138,8 @@ void SetCrashRestore(int fd, const termios& modes, std::string_view resetBytes) 
   crashFd = fd;
 }
 
-void ClearCrashRestore() { crashFd = -1; }
+void ClearCrashRestore() {
+  crashFd = -1;
+}
 
 }  // namespace platform::signals

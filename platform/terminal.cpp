@@ -80,8 +80,14 @@ bool TerminalBackend::Start(std::string& why) {
   if (outFd >= 0) out_ = fdopen(outFd, "w");
   if (in_ == nullptr || out_ == nullptr) {
     why = std::string("cannot use the terminal: ") + std::strerror(errno);
-    if (in_ != nullptr) std::fclose(in_); else if (inFd >= 0) close(inFd);
-    if (out_ != nullptr) std::fclose(out_); else if (outFd >= 0) close(outFd);
+    if (in_ != nullptr)
+      std::fclose(in_);
+    else if (inFd >= 0)
+      close(inFd);
+    if (out_ != nullptr)
+      std::fclose(out_);
+    else if (outFd >= 0)
+      close(outFd);
     in_ = out_ = nullptr;
     return false;
   }
@@ -117,8 +123,8 @@ bool TerminalBackend::Start(std::string& why) {
   SetUpColours();
 
   // What a crash sends to put the screen back before the signal goes on.
-  std::string reset = TermString("sgr0") + TermString("cnorm") + TermString("rmkx") +
-                      TermString("rmcup");
+  std::string reset =
+      TermString("sgr0") + TermString("cnorm") + TermString("rmkx") + TermString("rmcup");
   signals::SetCrashRestore(fd_, saved_, reset);
   fullRedraw_ = true;
   return true;
@@ -137,15 +143,17 @@ void TerminalBackend::SetUpColours() {
   if (NoColorRequested() || !has_colors()) return;
   if (start_color() == ERR) return;
   if (COLORS >= 16 && COLOR_PAIRS >= PairsNeeded(ColourSupport::Sixteen)) {
+    // Every cell names its colours; pair 0 stays the terminal's own, so that the reset
+    // at the end of each update is short.
     colours_ = ColourSupport::Sixteen;
+    use_default_colors();
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairsNeeded(ColourSupport::Eight)) {
     colours_ = ColourSupport::Eight;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   } else {
     return;
   }
-  int first = colours_ == ColourSupport::Eight ? 1 : 1;
-  for (int p = first; p < PairsNeeded(colours_); ++p) {
+  for (int p = 1; p < PairsNeeded(colours_); ++p) {
     int fg = 0, bg = 0;
     PairColours(colours_, p, fg, bg);
     init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
@@ -208,7 +216,9 @@ void TerminalBackend::Present() {
 
   bool visible = d.CursorX <= cols && d.CursorY <= rows;
   int level = (CursorHidden() || !visible) ? 0 : CursorTall() ? 2 : 1;
-  if (visible) wmove(stdscr, d.CursorY - 1, d.CursorX - 1);
+  // A hidden cursor stays wherever the update left it: no bytes spent on moving it.
+  leaveok(stdscr, level == 0 ? TRUE : FALSE);
+  if (level != 0) wmove(stdscr, d.CursorY - 1, d.CursorX - 1);
   if (level != cursorLevel_) {
     if (curs_set(level) == ERR && level == 2) curs_set(1);
     cursorLevel_ = level;

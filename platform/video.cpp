@@ -57,7 +57,8 @@ VideoProbe StartVideo() {
   std::string err;
   int fd = OpenTty(&err);
   if (fd < 0) {
-    return {kModeInvalid, "no controlling terminal (" + err + "); an 80x25 text terminal is needed"};
+    return {kModeInvalid,
+            "no controlling terminal (" + err + "); an 80x25 text terminal is needed"};
   }
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0 && ws.ws_row != 0 &&

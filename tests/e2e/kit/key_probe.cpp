@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
       Put(1 + ((count - 1) % 16) * 5, 12 + (count - 1) / 16, 0x07, hex);
     }
   } catch (const platform::KeyWaitEnded& e) {
-    std::fprintf(out, "END %s\n", e.Outcome == platform::KeyOutcome::Interrupted ? "Interrupted"
-                                                                                 : "Gone");
+    std::fprintf(out, "END %s\n",
+                 e.Outcome == platform::KeyOutcome::Interrupted ? "Interrupted" : "Gone");
     std::fclose(out);
     return 8;
   }

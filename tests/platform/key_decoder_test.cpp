@@ -1,0 +1,141 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace platform {
+namespace {
+
+TEST(KeyDecoder, CharacterKeys) {
+  struct Case {
+    std::uint8_t ch;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'Z', 0x2C5A}, {'c', 0x2E63}, {'q', 0x1071},
+      {'0', 0x0B30}, {'1', 0x0231}, {'9', 0x0A39}, {' ', 0x3920}, {'-', 0x0C2D}, {'!', 0x0221},
+      {'@', 0x0340}, {'~', 0x297E}, {'/', 0x352F}, {'?', 0x353F}, {';', 0x273B}, {'"', 0x2822},
+      {13, 0x1C0D},  {9, 0x0F09},   {27, 0x011B},  {8, 0x0E08},   {127, 0x0E08}, {3, 0x2E03},
+      {26, 0x2C1A},  {17, 0x1011},  {10, 0x1C0A},  {0, 0x0300},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharKeyCode(c.ch), c.code) << int(c.ch);
+  // Every printable character counts as typed: a scan code in the high byte.
+  for (int ch = 0x20; ch < 0x7F; ++ch) {
+    std::uint16_t code = CharKeyCode(static_cast<std::uint8_t>(ch));
+    EXPECT_NE(code >> 8, 0) << ch;
+    EXPECT_EQ(code & 0xFF, ch);
+  }
+}
+
+TEST(KeyDecoder, TypedCharacters) {
+  EXPECT_EQ(TypedCharCode(U'x'), 0x2D78);
+  EXPECT_EQ(TypedCharCode(U'é'), 0x0082);  // code page 437, scan code 0
+  EXPECT_EQ(TypedCharCode(U'╔'), 0x00C9);
+  EXPECT_FALSE(TypedCharCode(U'€').has_value());
+}
+
+TEST(KeyDecoder, AltKeys) {
+  EXPECT_EQ(AltKeyCode(U'c'), 0x2E00);
+  EXPECT_EQ(AltKeyCode(U'C'), 0x2E00);
+  EXPECT_EQ(AltKeyCode(U'x'), 0x2D00);
+  EXPECT_EQ(AltKeyCode(U'1'), 0x7800);
+  EXPECT_EQ(AltKeyCode(U'0'), 0x8100);
+  EXPECT_FALSE(AltKeyCode(U'[').has_value());
+  EXPECT_FALSE(AltKeyCode(27).has_value());
+}
+
+TEST(KeyDecoder, CursesKeys) {
+  struct Case {
+    int key;
+    const char* name;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {KEY_F(1), "KEY_F(1)", 0x3B00},
+      {KEY_F(5), "KEY_F(5)", 0x3F00},
+      {KEY_F(10), "KEY_F(10)", 0x4400},
+      {KEY_UP, "KEY_UP", 0x4800},
+      {KEY_DOWN, "KEY_DOWN", 0x5000},
+      {KEY_LEFT, "KEY_LEFT", 0x4B00},
+      {KEY_RIGHT, "KEY_RIGHT", 0x4D00},
+      {KEY_HOME, "KEY_HOME", 0x4700},
+      {KEY_FIND, "KEY_FIND", 0x4700},
+      {KEY_END, "KEY_END", 0x4F00},
+      {KEY_SELECT, "KEY_SELECT", 0x4F00},
+      {KEY_PPAGE, "KEY_PPAGE", 0x4900},
+      {KEY_NPAGE, "KEY_NPAGE", 0x5100},
+      {KEY_IC, "KEY_IC", 0x5200},
+      {KEY_DC, "KEY_DC", 0x5300},
+      {KEY_BACKSPACE, "KEY_BACKSPACE", 0x0E08},
+      {KEY_BTAB, "KEY_BTAB", 0x0F00},
+      {KEY_ENTER, "KEY_ENTER", 0x1C0D},
+      // extended keys: their numbers differ between terminals, their names do not
+      {553, "kLFT5", 0x7300},
+      {550, "kLFT5", 0x7300},
+      {568, "kRIT5", 0x7400},
+      {540, "kHOM5", 0x7700},
+      {535, "kEND5", 0x7500},
+      {563, "kPRV5", 0x8400},
+      {558, "kNXT5", 0x7600},
+      {600, "kcbt2", 0x0F00},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CursesKeyCode(c.key, c.name), c.code) << c.name;
+  EXPECT_FALSE(CursesKeyCode(KEY_RESIZE, "KEY_RESIZE").has_value());
+  EXPECT_FALSE(CursesKeyCode(KEY_MOUSE, "KEY_MOUSE").has_value());
+  EXPECT_FALSE(CursesKeyCode(560, "kLFT3").has_value());  // Alt-Left: not a key we know
+}
+
+// The sequences taught to ncurses come back as their key numbers.
+TEST(KeyDecoder, TaughtSequencesDecode) {
+  auto seqs = KnownSequences();
+  for (std::size_t i = 0; i < seqs.size(); ++i) {
+    EXPECT_EQ(CursesKeyCode(kTaughtKeyBase + static_cast<int>(i), ""), seqs[i].Code);
+  }
+  EXPECT_FALSE(CursesKeyCode(kTaughtKeyBase + static_cast<int>(seqs.size()), "").has_value());
+}
+
+// A raw reader stops exactly at the end of each known key: never earlier (bytes of the
+// key would be left for the shell) and never later.
+TEST(KeyDecoder, KnownSequencesAreCompleteOnlyWhenWhole) {
+  for (const KeySequence& s : KnownSequences()) {
+    std::string bytes(s.Bytes);
+    for (std::size_t n = 1; n < bytes.size(); ++n)
+      EXPECT_FALSE(KeyBytesComplete(bytes.substr(0, n))) << "prefix of " << bytes.substr(1);
+    EXPECT_TRUE(KeyBytesComplete(bytes)) << bytes.substr(1);
+    EXPECT_EQ(DecodeKeyBytes(bytes), s.Code) << bytes.substr(1);
+  }
+}
+
+TEST(KeyDecoder, RawBytes) {
+  struct Case {
+    std::string bytes;
+    bool complete;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"\033[21~", true, 0x4400},                          // F10
+      {"\033OP", true, 0x3B00},                            // F1
+      {"\033[[A", true, 0x3B00},                           // F1 on the linux console
+      {"\033[1;5D", true, 0x7300},                         // Ctrl-Left
+      {"\033", false, 0x011B},                             // a lone Esc, ended by the timeout
+      {"\033c", true, 0x2E00},                             // Alt-C
+      {"\033\033", true, 0x011B},  {"\033[99~", true, 0},  // unknown, but whole
+      {"\033[1;5", false, 0},      {"x", true, 0x2D78},
+      {"\r", true, 0x1C0D},        {"\x7f", true, 0x0E08},
+      {"\xc3\xa9", true, 0x0082},                                   // é
+      {"\xc3", false, 0},          {"\xe2\x95\x94", true, 0x00C9},  // ╔
+      {"\xe2\x82\xac", true, 0},                                    // € is not in code page 437
+      {"\xe2\x95", false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyBytesComplete(c.bytes), c.complete) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(DecodeKeyBytes(c.bytes), c.code) << testing::PrintToString(c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,297 @@
+// The line console and the terminal backend on a pseudo-terminal: the bytes a terminal
+// sends go in at the master side, the key codes come out of the backend.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/line_console.h"
+#include "platform/pc_display.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+namespace platform {
+namespace {
+
+class Pty {
+ public:
+  Pty() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    reader_ = std::thread([this] { Drain(); });
+  }
+  ~Pty() {
+    stop_ = true;
+    reader_.join();
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  int Slave() const { return slave_; }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  void HangUp() {
+    stop_ = true;
+    reader_.join();
+    close(master_);
+    master_ = -1;
+    reader_ = std::thread([] {});
+  }
+  // Bytes the program sent to the terminal so far, then forgets them.
+  std::string TakeOutput() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(output_, {});
+  }
+  // Bytes typed but not yet read by the program.
+  int Unread() const {
+    int n = -1;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
+  }
+
+ private:
+  void Drain() {
+    char buf[4096];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string output_;
+};
+
+TEST(SafeConsoleText, ControlBytesNeverPassRaw) {
+  struct Case {
+    std::string in;
+    std::string utf8;
+    std::string narrow;
+  };
+  const Case cases[] = {
+      {"plain text\r\n", "plain text\r\n", "plain text\r\n"},
+      {"bell\a", "bell\a", "bell\a"},
+      {"\033[2J", "←[2J", "<[2J"},
+      {"a\bb", "a◘b", "a#b"},
+      {"\x9b"
+       "31m",
+       "¢31m", "c31m"},  // a C1 control in 8-bit terminals
+      {"\x7f\x01", "⌂☺", "^o"},
+      {"\xc9\xcd\xbb", "╔═╗", "+=+"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SafeConsoleText(c.in, true), c.utf8) << testing::PrintToString(c.in);
+    EXPECT_EQ(SafeConsoleText(c.in, false), c.narrow) << testing::PrintToString(c.in);
+  }
+}
+
+TEST(LineConsole, NoTerminalEndsTheWaitAtOnce) {
+  LineConsole console(-1);
+  EXPECT_EQ(console.ReadKey().Outcome, KeyOutcome::Gone);
+}
+
+TEST(LineConsole, ReadsOneWholeKeyAndRestoresTheModes) {
+  struct Case {
+    std::string typed;
+    std::uint16_t code;
+    int left;  // bytes of later keys left unread
+  };
+  const Case cases[] = {
+      {"\033[21~", 0x4400, 0},                         // F10
+      {"\033OP", 0x3B00, 0},                           // F1
+      {"\033", 0x011B, 0},                             // a lone Esc
+      {"\033c", 0x2E00, 0},                            // Alt-C
+      {"\r", 0x1C0D, 0},         {"ab", 0x1E61, 1},    // one key per wait
+      {"\033[1;5Dx", 0x7300, 1}, {"\x03", 0x2E03, 0},  // Ctrl-C is a key, not a signal
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    termios before{};
+    tcgetattr(pty.Slave(), &before);
+    LineConsole console(pty.Slave());
+    pty.Type(c.typed);
+    KeyEvent e = console.ReadKey();
+    EXPECT_EQ(e.Outcome, KeyOutcome::Key) << testing::PrintToString(c.typed);
+    EXPECT_EQ(e.Code, c.code) << testing::PrintToString(c.typed);
+    EXPECT_EQ(pty.Unread(), c.left) << testing::PrintToString(c.typed);
+    termios after{};
+    tcgetattr(pty.Slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+  }
+}
+
+TEST(LineConsole, HangUpEndsTheWait) {
+  Pty pty;
+  LineConsole console(pty.Slave());
+  pty.HangUp();
+  EXPECT_EQ(console.ReadKey().Outcome, KeyOutcome::Gone);
+}
+
+TEST(LineConsole, EchoIsMadeSafe) {
+  Pty pty;
+  LineConsole console(pty.Slave());
+  console.Echo("name\033]0;x\a\r\n");
+  std::string out = pty.TakeOutput();
+  EXPECT_EQ(out.find('\033'), std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("name"), std::string::npos);
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("NO_COLOR");
+    signals::Install();
+    Display() = PcDisplay{};
+    tcgetattr(pty_.Slave(), &saved_);
+    backend_ = std::make_unique<TerminalBackend>(pty_.Slave(), saved_);
+    std::string why;
+    ASSERT_TRUE(backend_->Start(why)) << why;
+  }
+  void TearDown() override { backend_.reset(); }
+  std::uint16_t Key() {
+    KeyEvent e = backend_->ReadKey();
+    EXPECT_EQ(e.Outcome, KeyOutcome::Key);
+    return e.Code;
+  }
+  Pty pty_;
+  termios saved_{};
+  std::unique_ptr<TerminalBackend> backend_;
+};
+
+TEST_F(TerminalTest, KeysAndEsc) {
+  struct Case {
+    std::string typed;
+    std::vector<std::uint16_t> codes;
+  };
+  const std::vector<Case> cases = {
+      {"\033OP", {0x3B00}},
+      {"\033[21~", {0x4400}},
+      {"\033[1;5D", {0x7300}},
+      {"\033[1~", {0x4700}},  // Home as tmux sends it; xterm's entry lacks it
+      {"\033[4~", {0x4F00}},
+      {"\033[Z", {0x0F00}},
+      {"\033c", {0x2E00}},
+      {"\033", {0x011B}},
+      {"\033\033OP", {0x011B, 0x3B00}},  // Esc, then F1: neither lost
+      {"\033[", {0x011B, 0x1A5B}},       // Esc with a character that is no Alt key
+      {"a\x7f\b\r\t", {0x1E61, 0x0E08, 0x0E08, 0x1C0D, 0x0F09}},
+      {"\xc3\xa9", {0x0082}},
+  };
+  for (const Case& c : cases) {
+    pty_.Type(c.typed);
+    for (std::uint16_t want : c.codes) EXPECT_EQ(Key(), want) << testing::PrintToString(c.typed);
+    EXPECT_FALSE(backend_->KeyWaiting()) << testing::PrintToString(c.typed);
+  }
+}
+
+TEST_F(TerminalTest, KeyWaitingSeesTypedKeysWithoutLosingThem) {
+  EXPECT_FALSE(backend_->KeyWaiting());
+  pty_.Type("\033[6~x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(backend_->KeyWaiting());
+  EXPECT_EQ(Key(), 0x5100);
+  EXPECT_EQ(Key(), 0x2D78);
+}
+
+TEST_F(TerminalTest, PresentSendsGlyphsAndOnlyChanges) {
+  CellAt(1, 1) = 0x1FC9;  // ╔
+  CellAt(2, 1) = 0x1F1B;  // a raw Esc byte in a name shows as its glyph
+  pty_.Type("x");
+  Key();
+  std::string first = pty_.TakeOutput();
+  EXPECT_NE(first.find("╔←"), std::string::npos);
+  SetCursorShape(0x20, 0x20);
+  CellAt(40, 12) = 0x0741;
+  pty_.Type("x");
+  Key();
+  std::string second = pty_.TakeOutput();
+  EXPECT_NE(second.find('A'), std::string::npos);
+  EXPECT_LT(second.size(), 40u) << testing::PrintToString(second);
+}
+
+TEST_F(TerminalTest, ResizeIsNoKeyAndGrowingBackRedraws) {
+  for (int x = 1; x <= 80; ++x) CellAt(x, 25) = static_cast<std::uint16_t>(0x0700 | ('0' + x % 10));
+  pty_.Type("x");
+  Key();
+  pty_.TakeOutput();
+  pty_.Resize(60, 20);
+  raise(SIGWINCH);
+  pty_.Type("y");
+  EXPECT_EQ(Key(), 0x1579);
+  pty_.TakeOutput();
+  pty_.Resize(80, 25);
+  raise(SIGWINCH);
+  pty_.Type("z");
+  EXPECT_EQ(Key(), 0x2C7A);
+  std::string redraw = pty_.TakeOutput();
+  EXPECT_NE(redraw.find("1234567890123456789"), std::string::npos)
+      << "row 25 not drawn again: " << testing::PrintToString(redraw);
+}
+
+TEST_F(TerminalTest, HangUpEndsTheWait) {
+  pty_.HangUp();
+  EXPECT_EQ(backend_->ReadKey().Outcome, KeyOutcome::Gone);
+  EXPECT_EQ(backend_->ReadKey().Outcome, KeyOutcome::Gone);
+}
+
+TEST_F(TerminalTest, StopRestoresModesAndDrainsInput) {
+  pty_.Type("typed ahead");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  backend_->Stop();
+  backend_->Stop();  // a second stop does nothing more
+  termios after{};
+  tcgetattr(pty_.Slave(), &after);
+  EXPECT_EQ(after.c_lflag, saved_.c_lflag);
+  EXPECT_EQ(after.c_iflag, saved_.c_iflag);
+  EXPECT_EQ(after.c_oflag, saved_.c_oflag);
+  EXPECT_EQ(pty_.Unread(), 0);
+}
+
+using TerminalDeathTest = TerminalTest;
+
+// A terminating signal during the wait ends it as interrupted (in a child process, as
+// the flag stays set for the rest of the run).
+TEST_F(TerminalDeathTest, SignalEndsTheWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          kill(getpid(), SIGTERM);
+        }).detach();
+        KeyEvent e = backend_->ReadKey();
+        std::_Exit(e.Outcome == KeyOutcome::Interrupted ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform
