@@ -1,7 +1,6 @@
 // The pick-list menu: a framed grid of item texts with a highlight bar, scrolled by whole
 // rows, and the frame it is drawn in.
 #include <algorithm>
-#include <string>
 
 #include "console/keys.h"
 #include "console/kit.h"
@@ -130,9 +129,8 @@ class Menu {
 
   // The bar's form: a space, the cut text and a space, from the column before the text.
   void PutSpaced(int k, int j, int row, std::uint8_t attr) const {
-    std::string cell;
-    cell.reserve(static_cast<std::size_t>(width_) + 2);
-    cell.append(" ").append(Cut(k)).append(" ");
+    common::ShortString<255> cell = " ";
+    cell.Append(Cut(k)).Append(" ");
     PutText(CellColumn(j) - 1, row, attr, cell);
   }
 
@@ -176,7 +174,8 @@ void DrawFrame(int x, int y, int w, int h, std::string_view footer) {
   int right = x + w - 1;
   int bottom = y + h - 1;
   platform::ScrollBox(y, x, bottom, right, 0, Kit().MonoDisplay ? 0x00 : MenuAttr(), true);
-  std::string edge(static_cast<std::size_t>(std::max(w - 2, 0)), '\xCD');
+  common::ShortString<255> edge;
+  for (int i = 0; i < w - 2 && edge.size() < edge.kCapacity; ++i) edge.Append("\xCD");
   PutText(x, y, FrameAttr, "\xD5");
   PutText(x + 1, y, FrameAttr, edge);
   PutText(right, y, FrameAttr, "\xB8");

@@ -2,7 +2,6 @@
 // copies, the cursor shapes, the bell and the message row.
 #include <algorithm>
 #include <functional>
-#include <string>
 
 #include "console/kit.h"
 #include "platform/pc_display.h"
@@ -126,9 +125,8 @@ void ShowMessage(std::string_view text) {
   SetRawColor(0, 7);
   CursorOff();
   GotoXY(x, platform::kRows);
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(" ").append(text).append(" ");
+  common::ShortString<kMaxMessageLength + 2> line = " ";
+  line.Append(text).Append(" ");
   Write(line);
   FlushKeys();
   CursorOn();
@@ -140,7 +138,10 @@ void ClearMessage() {
   CursorOff();
   GotoXY(1, platform::kRows);
   // Column 80 stays untouched so that the screen does not scroll.
-  Write(std::string(platform::kColumns - 1, ' '));
+  static constexpr std::string_view kBlanks =
+      "                                                                               ";
+  static_assert(kBlanks.size() == platform::kColumns - 1);
+  Write(kBlanks);
   CursorOn();
 }
 
