@@ -163,6 +163,7 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
   }
 
   const int n = state.ScreenCount;
+  state.Params.Reserve(static_cast<std::size_t>(1 + n + n * 255));
   state.Params.Write(0, common::RecordBytes{});
   for (int i = 1; i <= n; ++i)
     state.Params.Write(static_cast<std::uint32_t>(i), common::RecordBytes{});
@@ -170,11 +171,11 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
   state.Overall = ScanStatus::Clean;
   state.Chain.Start(&state.Params, n);
 
+  platform::TextReader atr;  // one reader, and one buffer, for all screens
   for (int i = 1; i <= n && state.Overall != ScanStatus::Fatal; ++i) {
     state.CurrentScreen = i;
     state.Screen = common::ScreenRecord{};
     state.Screen.Flags[18] = 1;
-    platform::TextReader atr;
     std::string atrPath = platform::ResolvePath(
         state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase);
     if (atr.Open(atrPath, true) == kDosOk) {

@@ -1,6 +1,8 @@
 #include "scrscan/field_chain.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace scrscan {
@@ -8,7 +10,14 @@ namespace {
 
 // Clean records between two changed ones are written along with them when the gap is
 // this short: one larger request costs less than two small ones.
-constexpr std::size_t kMergeGap = 16;
+constexpr std::size_t kMergeGap = 8;
+
+// Offsets in a stored FieldRecord, for the fields that the chain reads or changes in place.
+constexpr int kGroupStartOffset = 0;
+constexpr int kVarNameOffset = 17;
+constexpr int kNextFieldOffset = 117;
+constexpr int kBaseLengthOffset = 119;
+constexpr int kDatabaseNoOffset = 120;
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -36,9 +45,10 @@ void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
   firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
 
-int ParamFile::Flush() {
+int ParamFile::Flush(std::uint32_t first) {
   std::size_t n = records_.size();
-  std::size_t r = firstDirty_;
+  std::size_t r = std::max<std::size_t>(firstDirty_, first);
+  while (r < n && !dirty_[r]) ++r;
   while (r < n) {
     // A run from r to the last changed record that no gap longer than kMergeGap separates.
     std::size_t end = r + 1;
@@ -53,7 +63,7 @@ int ParamFile::Flush() {
     }
     int st = file_.WriteRecords(static_cast<std::uint32_t>(r), &records_[r], end - r);
     if (st != platform::kDosOk) {
-      firstDirty_ = r;
+      if (first <= firstDirty_) firstDirty_ = r;
       return st;
     }
     std::fill(dirty_.begin() + static_cast<std::ptrdiff_t>(r),
@@ -61,7 +71,7 @@ int ParamFile::Flush() {
     r = end;
     while (r < n && !dirty_[r]) ++r;
   }
-  firstDirty_ = SIZE_MAX;
+  if (first <= firstDirty_) firstDirty_ = SIZE_MAX;
   return platform::kDosOk;
 }
 
@@ -97,6 +107,27 @@ std::string SortKey(const common::FieldRecord& record) {
   return key;
 }
 
+ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
+  // Bytes 0-1: the number; 2-17: the name, zero-padded; byte 23: the name's length.
+  std::array<std::uint8_t, 24> bytes{};
+  bytes[0] = static_cast<std::uint8_t>(databaseNo >> 8);
+  bytes[1] = static_cast<std::uint8_t>(databaseNo);
+  std::size_t n = std::min<std::size_t>(baseName.size(), 16);
+  std::copy_n(baseName.begin(), n, bytes.begin() + 2);
+  bytes[23] = static_cast<std::uint8_t>(n);
+  for (int w = 0; w < 3; ++w) {
+    std::uint64_t v;
+    std::memcpy(&v, bytes.data() + w * 8, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    words_[w] = v;
+  }
+}
+
+ChainKey::ChainKey(const common::FieldRecord& record)
+    : ChainKey(record.DatabaseNo,
+               record.VarName.View().substr(
+                   0, std::min<std::size_t>(record.BaseLength, record.VarName.size()))) {}
+
 std::string UpperKey(std::string key) {
   std::transform(key.begin(), key.end(), key.begin(), Upper);
   return key;
@@ -110,6 +141,7 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   head_ = 0;
   databases_ = DatabaseTable{};
   index_.clear();
+  nodes_.release();
   stored_.fill(0);
 }
 
@@ -119,18 +151,17 @@ bool FieldChain::InsertField(common::FieldRecord& record, std::string_view datab
   record.DatabaseNo =
       static_cast<std::uint16_t>(DatabaseNumber(databases_, databaseName, &refused));
   auto r = static_cast<std::uint16_t>(file_->RecordCount());
-  std::string key = SortKey(record);
   // The index holds the chain's keys in chain order; a new key goes after its equals.
-  auto at = index_.emplace(key, r);
+  auto at = index_.emplace(ChainKey(record), r);
   if (at == index_.begin()) {
     record.NextField = head_;
     head_ = r;
   } else {
     std::uint16_t p = std::prev(at)->second;
-    common::FieldRecord before = common::FieldRecord::Decode(file_->Read(p));
-    record.NextField = before.NextField;
-    before.NextField = r;
-    file_->Write(p, before.Encode());
+    common::RecordBytes before = file_->Read(p);
+    record.NextField = common::GetWord(before, kNextFieldOffset);
+    common::PutWord(before, kNextFieldOffset, r);
+    file_->Write(p, before);
   }
   file_->Write(r, record.Encode());
   ++stored_[screen];
@@ -151,21 +182,26 @@ void FieldChain::MarkGroups() {
   common::ParamHeader header = common::ParamHeader::Decode(file_->Read(0));
   std::array<std::uint8_t, kMaxScreens + 1> distinct{};
   std::array<std::uint8_t, kMaxScreens + 1> subscript{};
-  std::string previous = "    0";
+  ChainKey previous(0, "");
   for (std::uint16_t r = header.FirstField; r != 0;) {
-    common::FieldRecord record = common::FieldRecord::Decode(file_->Read(r));
+    // Only the key, the names' lengths and the link are needed: read them in place.
+    common::RecordBytes bytes = file_->Read(r);
+    std::size_t nameLength = std::min<std::size_t>(bytes[kVarNameOffset], 16);
+    std::size_t baseLength = std::min<std::size_t>(bytes[kBaseLengthOffset], nameLength);
+    std::array<char, 16> upper{};
+    std::transform(bytes.begin() + kVarNameOffset + 1,
+                   bytes.begin() + kVarNameOffset + 1 + static_cast<std::ptrdiff_t>(baseLength),
+                   upper.begin(), [](std::uint8_t c) { return Upper(static_cast<char>(c)); });
+    ChainKey key(common::GetWord(bytes, kDatabaseNoOffset),
+                 std::string_view(upper.data(), baseLength));
     int s = ScreenOfRecord(r);
-    std::string key = UpperKey(SortKey(record));
-    if (key == previous) {
-      record.GroupStart = 0;
-    } else {
-      record.GroupStart = 1;
-      distinct[s] = 1;
-    }
-    file_->Write(r, record.Encode());
-    if (record.BaseLength < record.VarName.size()) subscript[s] = 1;
-    previous = std::move(key);
-    r = record.NextField;
+    bool starts = !(key == previous);
+    if (starts) distinct[s] = 1;
+    bytes[kGroupStartOffset] = starts ? 1 : 0;
+    file_->Write(r, bytes);
+    if (bytes[kBaseLengthOffset] < nameLength) subscript[s] = 1;
+    previous = key;
+    r = common::GetWord(bytes, kNextFieldOffset);
   }
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));

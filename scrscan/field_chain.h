@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,22 +27,23 @@ class ParamFile {
  public:
   // Creates (empties) the file and the image.
   int Create(const std::string& hostPath);
+  void Reserve(std::size_t records) { records_.reserve(records), dirty_.reserve(records); }
   std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(records_.size()); }
   // recordNo < RecordCount().
   const common::RecordBytes& Read(std::uint32_t recordNo) const { return records_[recordNo]; }
   // recordNo <= RecordCount(); writing at RecordCount() appends.
   void Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
-  // Writes every record changed since the last successful flush. Records that could not
-  // be written stay pending. Returns the DOS status of the first failure.
-  int Flush();
-  bool Pending() const { return firstDirty_ < records_.size(); }
+  // Writes every record from `first` on that changed since it was last written, in
+  // record order; records that could not be written stay pending. Returns the DOS status
+  // of the first failure.
+  int Flush(std::uint32_t first = 0);
   int Close();
 
  private:
   platform::RecordFile file_;
   std::vector<common::RecordBytes> records_;
   std::vector<std::uint8_t> dirty_;
-  std::size_t firstDirty_ = SIZE_MAX;
+  std::size_t firstDirty_ = SIZE_MAX;  // no changed record lies before it
 };
 
 // Database names, upper case, numbered from 1 in the order they first occur.
@@ -57,8 +59,24 @@ int DatabaseNumber(DatabaseTable& table, std::string_view name, bool* refused = 
 
 // DatabaseNo right-aligned in five characters, then the base name.
 std::string SortKey(const common::FieldRecord& record);
-// "a".."z" as "A".."Z", every other byte unchanged.
-std::string UpperKey(std::string key);
+
+// SortKey's order without building its text. A number right-aligned with leading blanks
+// compares as the number does; the base name's bytes follow, big-endian, zero-padded,
+// with its length last, so that a name that begins a longer one comes first.
+class ChainKey {
+ public:
+  ChainKey(std::uint16_t databaseNo, std::string_view baseName);
+  explicit ChainKey(const common::FieldRecord& record);
+  friend bool operator<(const ChainKey& a, const ChainKey& b) {
+    if (a.words_[0] != b.words_[0]) return a.words_[0] < b.words_[0];
+    if (a.words_[1] != b.words_[1]) return a.words_[1] < b.words_[1];
+    return a.words_[2] < b.words_[2];
+  }
+  friend bool operator==(const ChainKey&, const ChainKey&) = default;
+
+ private:
+  std::array<std::uint64_t, 3> words_{};
+};
 
 class FieldChain {
  public:
@@ -87,7 +105,8 @@ class FieldChain {
   std::uint16_t head_ = 0;
   DatabaseTable databases_;
   // Keys of the chain in chain order; equal keys in writing order.
-  std::multimap<std::string, std::uint16_t> index_;
+  std::pmr::monotonic_buffer_resource nodes_;
+  std::pmr::multimap<ChainKey, std::uint16_t> index_{&nodes_};
   std::array<std::uint32_t, kMaxScreens + 1> stored_{};
 };
 

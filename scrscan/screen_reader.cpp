@@ -239,6 +239,7 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
   if (!file.Integer(value)) return ScanStatus::Fatal;
   state.Screen.FieldCount = static_cast<std::uint8_t>(value);
 
+  const std::uint32_t firstRecord = state.Params.RecordCount();
   bool more = false;
   if (!file.SkipToMarker(more)) return ScanStatus::Fatal;
   // Counted without wrapping: a screen stores at most FieldCount records.
@@ -281,8 +282,10 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
     if (!file.SkipToMarker(more)) return ScanStatus::Fatal;
   }
 
-  // What the screen stored reaches the file now, so that a failure is this screen's.
-  if (state.Params.Flush() != platform::kDosOk) {
+  // The records this screen added reach the file now, so that a full disk is this
+  // screen's failure. Links changed in records of earlier screens go out with the rest
+  // of the in-place updates at the end of the run.
+  if (state.Params.Flush(firstRecord) != platform::kDosOk) {
     state.Log.WriteLine("< Fatal error > in screen " + screenName);
     state.Log.WriteLine("  A file error has occured while processing");
     return ScanStatus::Fatal;
