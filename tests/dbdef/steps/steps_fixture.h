@@ -166,6 +166,7 @@ class StepsTest : public ::testing::Test {
     char pattern[] = "/tmp/dbdef-steps-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    keys_ = StepKeys{};
     Model() = DefinitionModel{};
     ResetModelFiles();
     FieldList() = FieldListState{};
@@ -180,6 +181,12 @@ class StepsTest : public ::testing::Test {
     ResetModelFiles();
     std::error_code ec;
     fs::remove_all(dir_, ec);
+  }
+
+  // Back to the start state, with a new folder: for tables of whole runs.
+  void Fresh() {
+    TearDown();
+    SetUp();
   }
 
   // Databases and screens as the loader leaves them, then the start state.

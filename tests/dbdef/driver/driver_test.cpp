@@ -1,0 +1,298 @@
+// Whole runs of dbdef through the start-up, the level loop and the end, keys from a queue.
+#include "dbdef/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "dbdef/model/startup.h"
+#include "tests/dbdef/steps/steps_fixture.h"
+
+namespace dbdef::test {
+namespace {
+
+const std::vector<std::string> kWorkedExample = {
+    "<<**>>",
+    "<<SET dbf1scr1=CUSTSCR>>",
+    "<<SET dbf1scrtot=1>>",
+    "<<SET dbfname1=CUSTOMER>>",
+    "<<SET dbf1ind1=CUSTNO>>",
+    "<<SET dbf1ind1f1=CUSTNO>>",
+    "<<SET dbf1ind1ft=1>>",
+    "<<SET dbf1indsc1=Customers by number>>",
+    "<<SET dbf1ind2=NAME+CITY>>",
+    "<<SET dbf1ind2f1=NAME>>",
+    "<<SET dbf1ind2f2=CITY>>",
+    "<<SET dbf1ind2ft=2>>",
+    "<<SET dbf1indsc2=Customers by name>>",
+    "<<SET dbf1indtot=2>>",
+    "<<SET dbf1lookup=>>",
+    "<<**>>",
+    "<<SET dbf2scr1=ORDSCR>>",
+    "<<SET dbf2scrtot=1>>",
+    "<<SET dbfname2=ORDERS>>",
+    "<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>",
+    "<<SET dbf2ind1f1=ORDNO>>",
+    "<<SET dbf2ind1ft=1>>",
+    "<<SET dbf2indsc1=Orders by number>>",
+    "<<SET dbf2indtot=1>>",
+    "<<SET dbf2link=CUSTNO>>",
+    "<<SET dbf2linkstr=CUSTNO>>",
+    "<<SET dbf2lookup=ORDSRCH>>",
+};
+
+class DriverTest : public StepsTest {
+ protected:
+  void WriteWorkFiles(const std::vector<std::string>& databases,
+                      const std::vector<std::string>& screens, const std::vector<Field>& fields) {
+    WriteFile(dir_ / "dbdef.par", DosDir() + "\r\n");
+    std::vector<std::string> list = {std::to_string(databases.size())};
+    list.insert(list.end(), databases.begin(), databases.end());
+    list.push_back(std::to_string(screens.size()));
+    list.insert(list.end(), screens.begin(), screens.end());
+    list.push_back(DosDir());
+    WriteFile(dir_ / "QWD$$$$$.TMP", CrLf(list));
+    WriteFile(dir_ / "KTP$$$$$.TMP", ParamFileBytes(static_cast<int>(databases.size()),
+                                                    static_cast<int>(screens.size()), fields));
+  }
+  void WorkedExampleFiles() {
+    WriteWorkFiles({"CUSTOMER", "ORDERS"}, {"CUSTSCR", "ORDSCR", "ORDSRCH"},
+                   {{1, "C", "CUSTNO", 6},
+                    {1, "C", "NAME", 30},
+                    {1, "C", "CITY", 20},
+                    {2, "N", "ORDNO", 6},
+                    {2, "C", "CUSTNO", 6},
+                    {2, "D", "ORDDATE", 8},
+                    {2, "N", "AMOUNT", 10, 2},
+                    {2, "N", "ORDNO", 6}});
+  }
+  // Three databases of one character field each, K1..K3, and one screen.
+  void ThreeDatabaseFiles() {
+    WriteWorkFiles({"CUST", "ORDERS", "ITEMS"}, {"SCR"},
+                   {{1, "C", "K1"}, {2, "C", "K2"}, {3, "C", "K3"}});
+  }
+  std::string DosDir() const { return dir_.string() + "\\"; }
+
+  // Runs dbdef and returns its exit code (0 when RunDefinition returns).
+  int RunProgram() {
+    const std::string include = (dir_ / "out.inc").string();
+    const std::string param = (dir_ / "dbdef.par").string();
+    std::string a0 = "dbdef";
+    char* argv[] = {a0.data(), const_cast<char*>(include.c_str()), const_cast<char*>(param.c_str()),
+                    nullptr};
+    try {
+      StartUp(3, argv);
+      RunDefinition();
+    } catch (const platform::ProgramExit& e) {
+      ResetModelFiles();
+      return e.Code;
+    }
+    ResetModelFiles();
+    return 0;
+  }
+  std::string Include() { return ReadFile(dir_ / "out.inc"); }
+  bool ListFileExists() { return fs::exists(dir_ / "QWD$$$$$.TMP"); }
+
+  // The keys of a first visit to a level whose menus all start on their first item: the
+  // database as it stands, the first screen, the first field as link, no search screen,
+  // Index A on the first field, no Index B.
+  void DefineFresh(bool chooseDatabase, bool link) {
+    if (chooseDatabase) keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
+    if (link) keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter, keys::Enter});
+    keys_.Push({keys::Enter});
+  }
+  // The keys of a re-entry that keeps every former answer (the database given by its menu
+  // position).
+  void KeepAnswers(int databaseMoves, bool link) {
+    keys_.Push(keys::Right, databaseMoves);
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter, keys::Enter});  // the former screen, then <Exit>
+    if (link) keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter, keys::Enter, keys::Enter, keys::Enter});
+  }
+  // The row 25 text at the last key wait that showed the completeness question.
+  std::string LastQuestion() const {
+    for (auto it = keys_.Screens.rbegin(); it != keys_.Screens.rend(); ++it) {
+      const std::string row = Trimmed(RowOf(*it, 25));
+      if (!row.empty()) return row;
+    }
+    return "";
+  }
+  static std::vector<int> LevelOrder() {
+    std::vector<int> order;
+    for (int l = 1; l <= Model().DatabaseCount; ++l) order.push_back(Model().Levels[l].Database);
+    return order;
+  }
+};
+
+TEST_F(DriverTest, TheWorkedExampleKeyedIn) {
+  WorkedExampleFiles();
+  // Level 1: CUSTOMER, CUSTSCR, no search screen, Index A CUSTNO, Index B NAME+CITY.
+  keys_.Push({keys::Enter});
+  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
+  keys_.Push({keys::Enter});
+  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
+  keys_.Type("Customers by number");
+  keys_.Push({keys::Enter});
+  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});
+  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
+  keys_.Type("Customers by name");
+  keys_.Push({keys::Enter, keys::Enter});
+  // PgDn onto level 2, not entered yet: its steps run at once. ORDERS is the last database.
+  keys_.Push({keys::PgDn});
+  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
+  keys_.Push({keys::Enter});                                         // link by CUSTNO
+  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});  // ORDSRCH
+  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});  // ORDNO
+  keys_.Type("Orders by number");
+  keys_.Push({keys::Enter, keys::Enter});
+  keys_.Push({keys::F10});
+
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_EQ(Include(), CrLf(kWorkedExample));
+  EXPECT_FALSE(ListFileExists());
+  EXPECT_TRUE(fs::exists(dir_ / "dbdef.par"));
+  EXPECT_TRUE(platform::CursorHidden());
+}
+
+TEST_F(DriverTest, F10ThenYesAbandonsTheDefinition) {
+  WorkedExampleFiles();
+  keys_.Push({keys::F10, keys::F10, Char('Y')});  // F10 in the first menu, then at the screen
+  EXPECT_EQ(RunProgram(), 8);
+  EXPECT_EQ(Include(), CrLf({" Database definition aborted by user.", "<<STOP>>"}));
+  EXPECT_FALSE(ListFileExists());
+  EXPECT_EQ(LastQuestion(),
+            " Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)");
+}
+
+TEST_F(DriverTest, AKeyWaitThatEndsWithoutAKeyIsError8) {
+  for (platform::KeyOutcome end : {platform::KeyOutcome::Gone, platform::KeyOutcome::Interrupted}) {
+    Fresh();
+    WorkedExampleFiles();
+    struct Ending : platform::Backend {
+      platform::KeyOutcome outcome;
+      platform::KeyEvent ReadKey() override { return {outcome, 0}; }
+      bool KeyWaiting() override { return false; }
+    } ending;
+    ending.outcome = end;
+    ScopedBackend scoped(&ending);
+    EXPECT_EQ(RunProgram(), 8);
+    EXPECT_EQ(Include(), CrLf({" Database definition aborted by user.", "<<STOP>>"}));
+    EXPECT_FALSE(ListFileExists());
+  }
+}
+
+TEST_F(DriverTest, F10ThenNoRunsTheStepsOfTheFirstLevelNotDefined) {
+  WorkedExampleFiles();
+  // Level 1 defined; level 2 left alone; F10 asks about level 2.
+  DefineFresh(true, false);
+  keys_.Push({keys::F10, Char('n')});
+  // Level 2's steps run: its database is the last one, so the screens menu comes first.
+  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
+  keys_.Push({keys::Enter, keys::Enter});
+  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::F10});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(keys_.Pending(), 0u);
+  const std::string include = Include();
+  EXPECT_NE(include.find("<<SET dbf2scr1=ORDSCR>>\r\n"), std::string::npos) << include;
+  EXPECT_NE(include.find("<<SET dbf2link=CUSTNO>>\r\n"), std::string::npos) << include;
+}
+
+TEST_F(DriverTest, AStepLeftWithF10OnADefinedLevelLeavesItDefined) {
+  WriteWorkFiles({"CUST"}, {"SCR"}, {{1, "C", "K1"}});
+  DefineFresh(false, false);  // the only level: no database menu
+  keys_.Push({keys::F9});     // re-enter
+  keys_.Push({keys::F10});    // leave the screens menu
+  keys_.Push({keys::F10});    // and end: the level is still defined
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_NE(Include().find("<<SET dbfname1=CUST>>"), std::string::npos);
+}
+
+TEST_F(DriverTest, ScreensLeftEmptyOnAReEntryAreCaughtByF10) {
+  WriteWorkFiles({"CUST"}, {"SCR"}, {{1, "C", "K1"}});
+  DefineFresh(false, false);
+  keys_.Push({keys::F9});
+  keys_.Push({keys::Home, keys::Enter});  // <Exit> at once: no screens now
+  keys_.Push({keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::F10, Char('y')});
+  EXPECT_EQ(RunProgram(), 8);
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_EQ(LastQuestion(),
+            " Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)");
+  EXPECT_EQ(Include(), CrLf({" Database definition aborted by user.", "<<STOP>>"}));
+}
+
+TEST_F(DriverTest, TheLastLevelTakesTheDatabaseTheLevelOrderLeavesIt) {
+  // F10 in level 1's first menu, then PgDn onto the last level.
+  WorkedExampleFiles();
+  keys_.Push({keys::F10, keys::PgDn});
+  EXPECT_EQ(RunProgram(), 8);  // the keys run out in level 2's screens menu
+  EXPECT_EQ(LevelOrder(), (std::vector<int>{1, 2}));
+  EXPECT_FALSE(Model().Databases[2].Free);
+  EXPECT_EQ(Trimmed(RowOf(keys_.Screens.back(), 3)),
+            " Select the data entry screens for database ORDERS:");
+  EXPECT_EQ(RowOf(keys_.Screens.back(), 11, 18, 28), " 2: ORDERS ");
+}
+
+TEST_F(DriverTest, ALevelPushedDownStaysOffTheLastLevel) {
+  // Three levels defined; F9 on level 1 takes level 2's database (the one pushed down to
+  // level 2 stays Free); then F9 on level 3.
+  ThreeDatabaseFiles();
+  DefineFresh(true, false);
+  keys_.Push({keys::PgDn});
+  DefineFresh(true, true);
+  keys_.Push({keys::PgDn});
+  DefineFresh(false, true);
+  keys_.Push({keys::PgUp, keys::PgUp, keys::F9});
+  KeepAnswers(1, false);
+  keys_.Push({keys::PgDn, keys::PgDn, keys::F9});
+  EXPECT_EQ(RunProgram(), 8);  // the keys run out in level 3's screens menu
+  EXPECT_EQ(LevelOrder(), (std::vector<int>{2, 1, 3}));
+  EXPECT_FALSE(Model().Databases[3].Free);
+  EXPECT_EQ(Trimmed(RowOf(keys_.Screens.back(), 3)),
+            " Select the data entry screens for database ITEMS:");
+}
+
+TEST_F(DriverTest, ASwapOnLevelOneWithLevelThreeAsksForTheLinkOfLevelTwo) {
+  ThreeDatabaseFiles();
+  DefineFresh(true, false);
+  keys_.Push({keys::PgDn});
+  DefineFresh(true, true);
+  keys_.Push({keys::PgDn});
+  DefineFresh(false, true);
+  keys_.Push({keys::PgUp, keys::PgUp, keys::F9});
+  // Level 1 takes ITEMS; its other answers are kept (its index is ITEMS' own: none yet).
+  keys_.Push({keys::Right, keys::Right, keys::Enter});
+  keys_.Push({keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::Enter, keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::F10, Char('n')});
+  EXPECT_EQ(RunProgram(), 8);
+  EXPECT_EQ(LevelOrder(), (std::vector<int>{3, 2, 1}));
+  // Level 2 still carries its flag, but the link into it (held by ITEMS) is empty.
+  EXPECT_TRUE(Model().Levels[2].Defined);
+  EXPECT_EQ(LastQuestion(),
+            " Database level 2 is not fully defined. Cannot generate. Exit anyway? (Y/N)");
+  EXPECT_EQ(Trimmed(RowOf(keys_.Screens.back(), 3)),
+            " Select level 2 database for this application:");
+}
+
+TEST_F(DriverTest, AnUnusableDisplayEndsBeforeTheScreenIsCleared) {
+  WorkedExampleFiles();
+  platform::Display().VideoMode = platform::kModeInvalid;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nInvalid mode\n");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Include(), "");
+  EXPECT_TRUE(ListFileExists());
+  EXPECT_EQ(keys_.Waits(), 0);
+}
+
+}  // namespace
+}  // namespace dbdef::test
