@@ -133,6 +133,44 @@ std::string UpperKey(std::string key) {
   return key;
 }
 
+// ---- Key index ----
+
+void KeyIndex::Clear() {
+  runs_.clear();
+  lasts_.clear();
+}
+
+std::uint16_t KeyIndex::Insert(const ChainKey& key, std::uint16_t recordNo) {
+  if (runs_.empty()) {
+    runs_.emplace_back().push_back({key, recordNo});
+    lasts_.push_back(key);
+    return 0;
+  }
+  // The first run whose last key is greater takes the new key; past all runs, the last.
+  auto runAt = std::upper_bound(lasts_.begin(), lasts_.end(), key);
+  std::size_t run =
+      runAt == lasts_.end() ? runs_.size() - 1 : static_cast<std::size_t>(runAt - lasts_.begin());
+  std::vector<Entry>& entries = runs_[run];
+  auto at = std::upper_bound(entries.begin(), entries.end(), key,
+                             [](const ChainKey& k, const Entry& e) { return k < e.Key; });
+  std::uint16_t before = 0;
+  if (at != entries.begin()) {
+    before = std::prev(at)->RecordNo;
+  } else if (run > 0) {
+    before = runs_[run - 1].back().RecordNo;
+  }
+  entries.insert(at, Entry{key, recordNo});
+  if (entries.size() > kRun) {
+    // A full run is split in two halves.
+    std::vector<Entry> upper(entries.begin() + kRun / 2, entries.end());
+    entries.resize(kRun / 2);
+    lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(run) + 1, upper.back().Key);
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(run) + 1, std::move(upper));
+  }
+  lasts_[run] = runs_[run].back().Key;
+  return before;
+}
+
 // ---- Field chain ----
 
 void FieldChain::Start(ParamFile* file, int screenCount) {
@@ -140,9 +178,9 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   screenCount_ = screenCount;
   head_ = 0;
   databases_ = DatabaseTable{};
-  index_.clear();
-  nodes_.release();
+  index_.Clear();
   stored_.fill(0);
+  screenOf_.clear();
 }
 
 bool FieldChain::InsertField(common::FieldRecord& record, std::string_view databaseName,
@@ -152,12 +190,11 @@ bool FieldChain::InsertField(common::FieldRecord& record, std::string_view datab
       static_cast<std::uint16_t>(DatabaseNumber(databases_, databaseName, &refused));
   auto r = static_cast<std::uint16_t>(file_->RecordCount());
   // The index holds the chain's keys in chain order; a new key goes after its equals.
-  auto at = index_.emplace(ChainKey(record), r);
-  if (at == index_.begin()) {
+  std::uint16_t p = index_.Insert(ChainKey(record), r);
+  if (p == 0) {
     record.NextField = head_;
     head_ = r;
   } else {
-    std::uint16_t p = std::prev(at)->second;
     common::RecordBytes before = file_->Read(p);
     record.NextField = common::GetWord(before, kNextFieldOffset);
     common::PutWord(before, kNextFieldOffset, r);
@@ -165,17 +202,14 @@ bool FieldChain::InsertField(common::FieldRecord& record, std::string_view datab
   }
   file_->Write(r, record.Encode());
   ++stored_[screen];
+  screenOf_.push_back(static_cast<std::uint8_t>(screen));
   return !refused;
 }
 
 int FieldChain::ScreenOfRecord(std::uint32_t r) const {
-  std::uint32_t p = r - static_cast<std::uint32_t>(screenCount_ + 1);
-  std::uint32_t sum = 0;
-  for (int s = 1; s <= screenCount_; ++s) {
-    sum += stored_[s];
-    if (p < sum) return s;
-  }
-  return 0;  // not a FieldRecord of this run
+  std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
+  if (r < first || r - first >= screenOf_.size()) return 0;  // not a FieldRecord of this run
+  return screenOf_[r - first];
 }
 
 void FieldChain::MarkGroups() {

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +63,7 @@ std::string SortKey(const common::FieldRecord& record);
 // with its length last, so that a name that begins a longer one comes first.
 class ChainKey {
  public:
+  ChainKey() = default;
   ChainKey(std::uint16_t databaseNo, std::string_view baseName);
   explicit ChainKey(const common::FieldRecord& record);
   friend bool operator<(const ChainKey& a, const ChainKey& b) {
@@ -78,6 +77,25 @@ class ChainKey {
   std::array<std::uint64_t, 3> words_{};
 };
 
+// The keys of the field chain in chain order, each with its record number: sorted runs
+// of at most kRun entries, found through the last key of each run.
+class KeyIndex {
+ public:
+  void Clear();
+  // Inserts after every equal key; returns the record number before it in chain order,
+  // or 0 when it is the new first one.
+  std::uint16_t Insert(const ChainKey& key, std::uint16_t recordNo);
+
+ private:
+  static constexpr std::size_t kRun = 64;
+  struct Entry {
+    ChainKey Key;
+    std::uint16_t RecordNo;
+  };
+  std::vector<std::vector<Entry>> runs_;
+  std::vector<ChainKey> lasts_;  // last key of each run
+};
+
 class FieldChain {
  public:
   // Starts an empty chain over file, whose records 1..screenCount are the screens.
@@ -88,7 +106,7 @@ class FieldChain {
   // Returns false when the database name could not be numbered (the table is full).
   bool InsertField(common::FieldRecord& record, std::string_view databaseName, int screen);
 
-  // Screen that stored record r (a FieldRecord), from the records each screen stored.
+  // Screen that stored record r (a FieldRecord); 0 for any other record.
   int ScreenOfRecord(std::uint32_t r) const;
 
   // Second pass: GroupStart of every record on the chain, then Flags[18] (the screen has
@@ -105,9 +123,9 @@ class FieldChain {
   std::uint16_t head_ = 0;
   DatabaseTable databases_;
   // Keys of the chain in chain order; equal keys in writing order.
-  std::pmr::monotonic_buffer_resource nodes_;
-  std::pmr::multimap<ChainKey, std::uint16_t> index_{&nodes_};
+  KeyIndex index_;
   std::array<std::uint32_t, kMaxScreens + 1> stored_{};
+  std::vector<std::uint8_t> screenOf_;  // the screen of each FieldRecord, in record order
 };
 
 }  // namespace scrscan
