@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# dbdef in a real terminal: an 80x25 tmux pane, keys sent as a user presses them, on work
+# files that the real scrscan made from the bundled orders screens.
+#
+#   dbdef_tmux_test.sh SCRSCAN DBDEF ATRDIR SCENARIO
+#
+# Scenarios:
+#   worked-example  both levels keyed in, PgDn between them, F10: the 27 lines, exit 0
+#   f10-no          level 1 keyed in, F10, N: level 2's steps run; then F10: the 27 lines
+#   f10-yes         F10 in the first menu, F10, Y: error 8
+#   signal          SIGTERM while dbdef waits for a key: error 8, the terminal given back
+set -euo pipefail
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+scrscan=${1:?scrscan} dbdef=${2:?dbdef} atrdir=${3:?atr dir} scenario=${4:?scenario}
+command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 77; }
+
+tmp=$(mktemp -d)
+sock="dbdef-e2e-$$-$RANDOM"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  echo "--- pane:" >&2
+  T capture-pane -p -t e2e >&2 2>/dev/null || true
+  exit 1
+}
+
+# --- work files from the real scrscan ---------------------------------------------------
+work=$tmp/work
+mkdir -p "$work/app"
+cp "$atrdir"/CUSTSCR.ATR "$atrdir"/ORDSCR.ATR "$atrdir"/ORDSRCH.ATR "$work/app/"
+printf '%s\r\n' 3 "$work/app\\" CUSTSCR ORDSCR ORDSRCH >"$work/kte\$\$\$\$\$.tmp"
+(cd "$work" && "$scrscan" GEN "$work\\") || fail "scrscan failed"
+[ -f "$work/qwd\$\$\$\$\$.tmp" ] || fail "scrscan wrote no database list file"
+printf '%s\r\n' "$work\\" >"$work/dbdef.par"
+inc=$work/out.inc
+
+# --- tmux --------------------------------------------------------------------------------
+T() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
+printf 'set -g status off\nset -g escape-time 0\nset -g remain-on-exit on\n' >"$tmp/tmux.conf"
+cat >"$tmp/run.sh" <<'SCRIPT'
+#!/usr/bin/env bash
+# Runs dbdef in the pane; its exit code and what the shell then sees of the terminal
+# (the cursor visible again, the modes restored) go into files.
+echo $$ >"$1.pid"
+"${@:2}"
+rc=$?
+stty -a >"$1.stty" 2>&1 || true
+echo "$rc" >"$1.rc"
+SCRIPT
+T new-session -d -s e2e -x 80 -y 25 -c "$work" \
+  "env TERM=xterm-256color bash $tmp/run.sh $tmp/dbdef $dbdef $inc $work/dbdef.par"
+
+screen() { T capture-pane -p -t e2e; }
+wait_for() {  # wait_for TEXT [ROW]: until TEXT shows (on ROW, 1-based), at most 10 s
+  local text=$1 row=${2:-} i
+  for ((i = 0; i < 200; i++)); do
+    if [ -n "$row" ]; then
+      screen | sed -n "${row}p" | grep -qF -- "$text" && return 0
+    else
+      screen | grep -qF -- "$text" && return 0
+    fi
+    sleep 0.05
+  done
+  fail "timed out waiting for \"$text\"${row:+ on row $row}"
+}
+keys() { T send-keys -t e2e "$@"; }
+type_text() { T send-keys -t e2e -l "$1"; }
+wait_exit() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ -f "$tmp/dbdef.rc" ] && { cat "$tmp/dbdef.rc"; return 0; }
+    sleep 0.05
+  done
+  fail "dbdef did not end"
+}
+
+# Each answer waits for its question's title row (row 3) first.
+level1() {
+  wait_for "Select level 1 database for this application:" 3
+  keys Enter
+  wait_for "Select the data entry screens for database CUSTOMER:" 3
+  keys Right Right Enter
+  wait_for "CUSTSCR" 12
+  keys Enter
+  wait_for "Select the search criteria screen for database CUSTOMER:" 3
+  keys Enter
+  wait_for "Create Index A: Select up to 10 index fields to sort database CUSTOMER:" 3
+  keys Right Right Enter
+  wait_for "CUSTNO" 18
+  keys Enter
+  wait_for "Enter string describing index file A:" 3
+  type_text "Customers by number"
+  keys Enter
+  wait_for "Create Index B:" 3
+  keys Right Right Right Enter
+  wait_for "NAME" 20
+  keys Right Right Right Enter
+  wait_for "NAME+CITY" 20
+  keys Enter
+  wait_for "Enter string describing index file B:" 3
+  type_text "Customers by name"
+  keys Enter
+  wait_for "Create Index C:" 3
+  keys Enter
+  wait_for "Press key to make selection" 6
+}
+level2() {
+  wait_for "Select the data entry screens for database ORDERS:" 3
+  wait_for "Database level 2: ORDERS" 11
+  keys Right Right Right Enter
+  wait_for "ORDSCR" 12
+  keys Enter
+  wait_for "Which field links database CUSTOMER with database ORDERS?" 3
+  keys Enter
+  wait_for "Select the search criteria screen for database ORDERS:" 3
+  keys Right Right Right Enter
+  wait_for "Create Index A: Select up to 10 index fields to sort database ORDERS:" 3
+  keys Right Right Enter
+  wait_for "STR(ORDNO,6,0)" 18
+  keys Enter
+  wait_for "Enter string describing index file A:" 3
+  type_text "Orders by number"
+  keys Enter
+  wait_for "Create Index B:" 3
+  keys Enter
+  wait_for "Press key to make selection" 6
+}
+
+expected_27() {
+  printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=CUSTSCR>>' '<<SET dbf1scrtot=1>>' \
+    '<<SET dbfname1=CUSTOMER>>' '<<SET dbf1ind1=CUSTNO>>' '<<SET dbf1ind1f1=CUSTNO>>' \
+    '<<SET dbf1ind1ft=1>>' '<<SET dbf1indsc1=Customers by number>>' \
+    '<<SET dbf1ind2=NAME+CITY>>' '<<SET dbf1ind2f1=NAME>>' '<<SET dbf1ind2f2=CITY>>' \
+    '<<SET dbf1ind2ft=2>>' '<<SET dbf1indsc2=Customers by name>>' '<<SET dbf1indtot=2>>' \
+    '<<SET dbf1lookup=>>' '<<**>>' '<<SET dbf2scr1=ORDSCR>>' '<<SET dbf2scrtot=1>>' \
+    '<<SET dbfname2=ORDERS>>' '<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>' \
+    '<<SET dbf2ind1f1=ORDNO>>' '<<SET dbf2ind1ft=1>>' '<<SET dbf2indsc1=Orders by number>>' \
+    '<<SET dbf2indtot=1>>' '<<SET dbf2link=CUSTNO>>' '<<SET dbf2linkstr=CUSTNO>>' \
+    '<<SET dbf2lookup=ORDSRCH>>'
+}
+aborted_2() { printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>'; }
+
+check_end() {  # check_end CODE EXPECTED-FILE
+  local rc
+  rc=$(wait_exit)
+  [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"
+  cmp "$inc" "$2" || { cat -A "$inc" >&2; fail "include file differs"; }
+  [ ! -e "$work/qwd\$\$\$\$\$.tmp" ] || fail "the database list file is still there"
+  [ -f "$work/dbdef.par" ] || fail "the parameter file was deleted"
+  # The terminal is back in its ordinary modes for the shell.
+  grep -q -- ' echo ' "$tmp/dbdef.stty" || fail "echo not restored: $(cat "$tmp/dbdef.stty")"
+  grep -q -- ' icanon ' "$tmp/dbdef.stty" || fail "canonical mode not restored"
+}
+
+case $scenario in
+  worked-example)
+    level1
+    keys PgDn
+    level2
+    keys F10
+    expected_27 >"$tmp/expected"
+    check_end 0 "$tmp/expected"
+    ;;
+  f10-no)
+    level1
+    keys F10
+    wait_for "Database level 2 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
+    keys x
+    sleep 0.2
+    screen | sed -n 3p | grep -q "Select" && fail "a key other than Y or N answered"
+    keys n
+    level2
+    keys F10
+    expected_27 >"$tmp/expected"
+    check_end 0 "$tmp/expected"
+    ;;
+  f10-yes)
+    wait_for "Select level 1 database for this application:" 3
+    keys F10
+    wait_for "Press key to make selection" 6
+    keys F10
+    wait_for "Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
+    keys Y
+    aborted_2 >"$tmp/expected"
+    check_end 8 "$tmp/expected"
+    ;;
+  signal)
+    wait_for "Select level 1 database for this application:" 3
+    pid=$(pgrep -P "$(cat "$tmp/dbdef.pid")" -x dbdef) || fail "dbdef not found"
+    kill -TERM "$pid"
+    aborted_2 >"$tmp/expected"
+    check_end 8 "$tmp/expected"
+    ;;
+  *)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+echo "PASS ($scenario)"
