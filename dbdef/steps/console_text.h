@@ -23,4 +23,11 @@ inline constexpr std::uint8_t kWhite = 15;
 inline constexpr std::uint8_t kYellowOnBlue = 0x1E;
 inline constexpr std::uint8_t kLightCyanOnBlue = 0x1B;
 
+// Blanks the question row (row 3, above the menu box) before a menu writes its title, so
+// that no tail of a longer former title stays beside it.
+inline void ClearQuestionRow() {
+  console::SetColor(kYellow, kBlue);
+  console::ClearRows(3, 3);
+}
+
 }  // namespace dbdef

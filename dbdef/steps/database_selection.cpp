@@ -4,6 +4,7 @@
 
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
+#include "dbdef/steps/console_text.h"
 #include "dbdef/steps/find_name.h"
 
 namespace dbdef {
@@ -21,6 +22,7 @@ void SelectDatabase(int level) {
   pick.PickChoice = FindName(m.Databases[m.Levels[level].Database].Name.View(), pick.PickCount);
   if (pick.PickChoice == 0) pick.PickChoice = 1;
 
+  ClearQuestionRow();
   console::PickList(1, 4, 3, 4, 17, m.PickedName, "Select ",
                     "level " + std::to_string(level) + " database", " for this application:", 0);
   if (pick.Aborted) return;

@@ -104,6 +104,7 @@ void DefineIndexes(int level) {
         if (pick.PickChoice == 0) pick.PickChoice = 1;
 
         common::ShortString<80> result;
+        ClearQuestionRow();
         console::PickList(1, 4, 3, 4, 17, result, "Create ", std::string("Index ") + letter,
                           fieldsTitle, 5);
         if (pick.Aborted) return;
@@ -143,6 +144,7 @@ void DefineIndexes(int level) {
 
     pick.PickCount = 0;
     common::ShortString<80> none;
+    ClearQuestionRow();
     console::PickList(1, 4, 3, 4, 17, none, "Enter string",
                       std::string(" describing index file ") + letter, ":" + std::string(33, ' '),
                       5);

@@ -41,7 +41,10 @@ void SelectLink(int priorLevel) {
   console::PickState& pick = console::Pick();
   const FieldListState& list = FieldList();
 
+  // The label lit, and the value area blanked up to the frame: a former field name runs
+  // up to column 47, past the nine blanks that follow the label.
   WriteAt(3, 14, kYellow, kBlue, "Link to prior database using:         ");
+  WriteAt(41, 14, kYellow, kBlue, std::string(39, ' '));
 
   const std::int16_t n = BuildFieldList(priorLevel, 1);
   pick.PickCount = n;
@@ -53,6 +56,7 @@ void SelectLink(int priorLevel) {
   if (pick.PickChoice == 0) pick.PickChoice = 1;
 
   common::ShortString<80> result;
+  ClearQuestionRow();
   console::PickList(1, 4, 3, 4, 17, result, "Which field ", "links",
                     " database " + higher.Name.Str() + " with database " + current.Name.Str() + "?",
                     2);

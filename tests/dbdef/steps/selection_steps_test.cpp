@@ -290,6 +290,15 @@ TEST_F(LinkStepTest, TheFormerFieldIsPreselectedWhileTheScreensStillCarryIt) {
   }
 }
 
+TEST_F(LinkStepTest, AShorterFieldReplacesALongerOneWithoutATail) {
+  // A former link of 15 characters as the definition screen shows it, from column 32.
+  console::PutText(32, 14, 0x1E, "LONGFIELDNAME15");
+  keys_.Push({keys::Enter});
+  SelectLink(1);
+  EXPECT_EQ(platform::RowText(14, 32, 79), " CUSTNO" + std::string(41, ' '));
+  EXPECT_EQ(platform::CharAt(80, 14), 0x20) << "column 80 (the frame) is not written";
+}
+
 TEST_F(LinkStepTest, F10KeepsTheFormerLink) {
   Model().Databases[1].LinkField = "CUSTNO";
   Model().Databases[1].LinkExpression = "CUSTNO";
@@ -308,6 +317,20 @@ TEST_F(LinkStepTest, AMemoOnlyHigherDatabaseIsError5) {
   EXPECT_EQ(keys_.Waits(), 0);
   EXPECT_EQ(ReadFile(include),
             CrLf({" Databases containing all MEMO type fields are not allowed", "<<STOP>>"}));
+}
+
+// ---- Titles ----
+
+// Each question's title row shows only that question, whatever stood there before.
+TEST_F(LinkStepTest, ATitleLeavesNoTailOfTheLongerTitleBefore) {
+  keys_.Push({keys::Enter});
+  SelectLink(1);
+  keys_.Push({keys::Enter});  // a shorter title
+  SelectSearchScreen("X", 2);
+  EXPECT_EQ(Trimmed(RowOf(keys_.Screens[0], 3)),
+            " Which field links database CUST with database ORDERS?");
+  EXPECT_EQ(Trimmed(RowOf(keys_.Screens[1], 3)),
+            " Select the search criteria screen for database X:");
 }
 
 // ---- Search criteria screen ----
