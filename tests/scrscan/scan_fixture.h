@@ -1,0 +1,140 @@
+// A work directory in a temporary folder, screen attribute files written from field
+// blocks, and the work files read back for the scanner's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "scrscan/driver.h"
+
+namespace scrscan::testing {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kLog = "kte$$$$$.tmp";
+inline constexpr const char* kParams = "ktp$$$$$.tmp";
+inline constexpr const char* kList = "qwd$$$$$.tmp";
+
+// The lines of one field block, as text, so that a test can put anything on any line.
+struct Block {
+  std::string Line1 = "1", Line2 = "1", Length = "10", Name = "NAME", Flag5 = "N", Type = "S",
+              Decimals = "0", Line8 = "", Initial = "", Line10 = "0", Flag11 = "N", Line12 = "",
+              Database = "CUST", Line14 = "", Option = "0";
+  std::vector<std::string> Line16;  // the lines the option kind asks for
+  std::string Line17, Line18, Line19, Line20;
+  std::vector<std::string> After;  // lines skipped before the next marker
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> v = {Line1,  Line2,    Length,   Name,    Flag5,
+                                  Type,   Decimals, Line8,    Initial, Line10,
+                                  Flag11, Line12,   Database, Line14,  Option};
+    v.insert(v.end(), Line16.begin(), Line16.end());
+    for (const std::string* s : {&Line17, &Line18, &Line19, &Line20}) v.push_back(*s);
+    v.insert(v.end(), After.begin(), After.end());
+    return v;
+  }
+};
+
+inline Block Field(std::string name, std::string database = "CUST", std::string type = "S") {
+  Block b;
+  b.Name = std::move(name);
+  b.Database = std::move(database);
+  b.Type = std::move(type);
+  return b;
+}
+
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// A screen attribute file: tag, eight numbers, the field count, the blocks, <<END>>.
+inline std::string Atr(int fieldCount, const std::vector<Block>& blocks,
+                       const std::string& tag = "<<KTV2.00>>") {
+  std::vector<std::string> lines = {tag, "0", "0", "0", "0",
+                                    "0", "0", "0", "0", std::to_string(fieldCount)};
+  for (const Block& b : blocks) {
+    lines.push_back("<<FIELD>>");
+    for (const std::string& l : b.Lines()) lines.push_back(l);
+  }
+  lines.push_back("<<END>>");
+  return Lines(lines);
+}
+
+class ScanDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/scrscan_testXXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  const std::string& Dir() const { return dir_; }
+  std::string Dos() const { return dir_ + "\\"; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  bool Has(const std::string& name) const { return fs::exists(Path(name)); }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // The selection file for screens lying in this folder.
+  void Select(const std::vector<std::string>& screens) {
+    std::vector<std::string> lines = {std::to_string(screens.size()), Dos()};
+    lines.insert(lines.end(), screens.begin(), screens.end());
+    Put(kLog, Lines(lines));
+  }
+
+  // Runs the scanner on this folder; the database list file lands here too. Returns
+  // what went to standard error.
+  std::string Scan(std::vector<std::string> args = {}) {
+    if (args.empty()) args = {kLauncherWord, Dos()};
+    std::ostringstream err;
+    EXPECT_EQ(scrscan::Run(args, err, Dos()), 0);
+    return err.str();
+  }
+
+  std::vector<common::RecordBytes> Records() const {
+    std::string bytes = Get(kParams);
+    EXPECT_EQ(bytes.size() % common::kRecordSize, 0u);
+    std::vector<common::RecordBytes> records(bytes.size() / common::kRecordSize);
+    for (std::size_t r = 0; r < records.size(); ++r)
+      std::copy_n(bytes.data() + r * common::kRecordSize, common::kRecordSize, records[r].begin());
+    return records;
+  }
+  common::ParamHeader Header() const { return common::ParamHeader::Decode(Records().at(0)); }
+  common::ScreenRecord ScreenAt(int i) const {
+    return common::ScreenRecord::Decode(Records().at(static_cast<std::size_t>(i)));
+  }
+  common::FieldRecord FieldAt(std::size_t r) const {
+    return common::FieldRecord::Decode(Records().at(r));
+  }
+  // Record numbers along the chain, from the header's FirstField.
+  std::vector<std::uint16_t> Chain() const {
+    std::vector<common::RecordBytes> records = Records();
+    std::vector<std::uint16_t> order;
+    for (std::uint16_t r = common::ParamHeader::Decode(records[0]).FirstField;
+         r != 0 && order.size() <= records.size(); r = common::GetWord(records.at(r), 117))
+      order.push_back(r);
+    return order;
+  }
+
+  std::string dir_;
+};
+
+}  // namespace scrscan::testing

@@ -1,0 +1,305 @@
+// Reading screen attribute files: names, types, flags, field counts, damaged files.
+#include "scrscan/screen_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/scrscan/scan_fixture.h"
+
+namespace scrscan::testing {
+namespace {
+
+TEST(CheckVarNameTest, NamingRule) {
+  struct Case {
+    std::string name;
+    std::string stored;
+    bool valid;
+    int baseLength;
+  };
+  const Case cases[] = {
+      {"  AMOUNT", "AMOUNT", true, 6},
+      {"", "S2F3", true, 4},
+      {"   ", "S2F3", true, 4},
+      {"AMOUNT(3)", "AMOUNT(3)", true, 6},
+      {"AMOUNT[3]", "AMOUNT[3]", true, 6},
+      {"AMOUNT(3]", "AMOUNT(3]", true, 6},
+      {"X(])", "X(])", true, 1},
+      {"a_1", "a_1", true, 3},
+      {"Z", "Z", true, 1},
+      {"1ST", "1ST", false, 3},
+      {"_X", "_X", false, 2},
+      {"(X)", "(X)", false, 3},
+      {"A B", "A B", false, 3},
+      {"AB-C", "AB-C", false, 4},
+      {"X(", "X(", false, 1},
+      {"X()", "X()", false, 1},
+      {"X(1", "X(1", false, 1},
+      {"X[(]", "X[(]", false, 1},
+      {"AMOUNT ", "AMOUNT ", false, 7},
+      {"\xC4X", "\xC4X", false, 2},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    std::uint8_t base = 0;
+    EXPECT_EQ(CheckVarName(name, 2, 3, base), c.valid) << '"' << c.name << '"';
+    EXPECT_EQ(name, c.stored) << '"' << c.name << '"';
+    EXPECT_EQ(base, c.baseLength) << '"' << c.name << '"';
+  }
+}
+
+class ReaderTest : public ScanDir {
+ protected:
+  // Scans one screen S1 made of these blocks.
+  void ScanOne(const std::string& atr) {
+    Select({"S1"});
+    Put("S1.ATR", atr);
+    Scan();
+  }
+  std::string LogText() const { return Get(kLog); }
+};
+
+TEST_F(ReaderTest, TypeLettersAndDefaults) {
+  struct Case {
+    std::string letter, initial, fieldType, value;
+    std::vector<int> flags;
+  };
+  const Case cases[] = {
+      {"S", "", "C", "space(10)", {13}},
+      {"S", "   ", "C", "   ", {13, 25}},
+      {"M", "", "M", " ", {12}},
+      {"G", "", "N", "0", {10, 19}},
+      {"I", "", "N", "0", {9, 19}},
+      {"B", "", "N", "0.0", {8, 19}},
+      {"R", "", "N", "0.0", {7, 19}},
+      {"L", "", "L", ".t.", {6}},
+      {"D", "", "D", "ctod('  /  /  ')", {11}},
+      {"D", "date()", "D", "date()", {11, 25}},
+  };
+  for (const Case& c : cases) {
+    Block b = Field("X", "", c.letter);
+    b.Initial = c.initial;
+    ScanOne(Atr(1, {b}));
+    common::FieldRecord f = FieldAt(2);
+    EXPECT_EQ(f.FieldType.Str(), c.fieldType) << c.letter;
+    EXPECT_EQ(f.InitialValue.Str(), c.value) << c.letter;
+    std::array<std::uint8_t, 26> flags{};
+    for (int i : c.flags) flags[i] = 1;
+    flags[18] = 1;  // the second pass: the one field starts a group
+    EXPECT_EQ(ScreenAt(1).Flags, flags) << c.letter;
+    EXPECT_EQ(LogText(), "\x1a");
+  }
+}
+
+TEST_F(ReaderTest, LowEightBitsOfNumbers) {
+  Block b = Field("X");
+  b.Length = "300";  // 300 = 256 + 44
+  b.Decimals = "-1";
+  ScanOne(Atr(1, {b}));
+  common::FieldRecord f = FieldAt(2);
+  EXPECT_EQ(f.Length, 44);
+  EXPECT_EQ(f.Decimals, 255);
+  EXPECT_EQ(f.InitialValue.Str(), "space(44)");
+}
+
+TEST_F(ReaderTest, EachFlagFromItsLine) {
+  struct Case {
+    void (*change)(Block&);
+    std::vector<int> flags;
+  };
+  const Case cases[] = {
+      {[](Block& b) { b.Flag5 = "Yes"; }, {0}},
+      {[](Block& b) { b.Flag5 = "y"; }, {}},
+      {[](Block& b) { b.Flag11 = "Y"; }, {1}},
+      {[](Block& b) {
+         b.Option = "2", b.Line16 = {"Yes", "No"};
+       },
+       {2, 21}},
+      {[](Block& b) { b.Option = "3", b.Line16 = {"A,B"}; }, {3, 21}},
+      {[](Block& b) { b.Option = " 4", b.Line16 = {"list"}; }, {4, 21}},
+      {[](Block& b) { b.Option = "260", b.Line16 = {"Yes"}; }, {4, 21}},
+      {[](Block& b) { b.Option = "5"; }, {}},
+      {[](Block& b) { b.Line17 = " "; }, {5}},
+      {[](Block& b) { b.Line12 = "x"; }, {14}},
+      {[](Block& b) { b.Line18 = "x"; }, {15}},
+      {[](Block& b) { b.Line19 = "x"; }, {16}},
+      {[](Block& b) { b.Line20 = "x"; }, {17}},
+      {[](Block& b) { b.Database = "DB"; }, {22}},
+      {[](Block& b) { b.Database = "  "; }, {22}},
+      {[](Block& b) { b.Line14 = "x"; }, {23}},
+      {[](Block& b) { b.Initial = "1"; }, {25}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Block b = Field("X", "", "L");
+    cases[i].change(b);
+    ScanOne(Atr(1, {b}));
+    std::array<std::uint8_t, 26> flags{};
+    for (int f : cases[i].flags) flags[f] = 1;
+    flags[6] = flags[18] = 1;
+    EXPECT_EQ(ScreenAt(1).Flags, flags) << "case " << i;
+    // A block read with the wrong number of lines would misread line 17 onwards.
+    EXPECT_EQ(Records().size(), 3u) << "case " << i;
+    EXPECT_EQ(LogText(), "\x1a") << "case " << i;
+  }
+}
+
+TEST_F(ReaderTest, FieldCountAgainstBlocksPresent) {
+  std::vector<Block> five = {Field("A"), Field("B"), Field("C"), Field("D"), Field("E")};
+  struct Case {
+    int count;
+    std::size_t stored;
+  };
+  for (Case c : {Case{0, 0}, Case{3, 3}, Case{5, 5}, Case{9, 5}, Case{256 + 2, 2}}) {
+    ScanOne(Atr(c.count, five));
+    EXPECT_EQ(Records().size(), 2 + c.stored) << c.count;
+    EXPECT_EQ(ScreenAt(1).FieldCount, c.count & 0xFF);
+    EXPECT_EQ(LogText(), "\x1a");
+  }
+}
+
+TEST_F(ReaderTest, FieldCount255ReadsNoMoreThan255Blocks) {
+  std::vector<Block> blocks;
+  for (int i = 0; i < 300; ++i) blocks.push_back(Field("F" + std::to_string(i)));
+  ScanOne(Atr(255, blocks));
+  EXPECT_EQ(Records().size(), 2u + 255u);
+  EXPECT_EQ(Chain().size(), 255u);
+}
+
+TEST_F(ReaderTest, VersionTags) {
+  for (std::string tag : {"<<QW01.00>>", "<<KTV2.00>>"}) {
+    ScanOne(Atr(1, {Field("A")}, tag));
+    EXPECT_EQ(Header().Status, 0) << tag;
+    EXPECT_EQ(Records().size(), 3u);
+  }
+  for (std::string file :
+       {Atr(1, {Field("A")}, "<<KTV2.00>> "), Atr(1, {Field("A")}, "<<ktv2.00>>"),
+        Atr(1, {Field("A")}, " <<QW01.00>>"), std::string()}) {
+    ScanOne(file);
+    EXPECT_EQ(LogText(), "< Fatal error > in screen S1\r\n  Not a valid S1.ATR file.\r\n\x1a");
+    EXPECT_EQ(Header().Status, 2);
+    EXPECT_EQ(Records().size(), 2u);
+  }
+}
+
+TEST_F(ReaderTest, SkippedLinesAndEndsWithoutMarker) {
+  // Lines before the first marker and after line 20 are passed over.
+  Block a = Field("A");
+  a.After = {"junk", "<<FIELDS>>", " <<FIELD>>", ""};
+  std::string file = Atr(2, {a, Field("B")});
+  file.insert(file.find("<<FIELD>>"), "stray line\r\n\r\n");
+  ScanOne(file);
+  EXPECT_EQ(Records().size(), 4u);
+  EXPECT_EQ(FieldAt(3).VarName.Str(), "B");
+  EXPECT_EQ(LogText(), "\x1a");
+
+  // The header alone: a screen without fields, no message.
+  ScanOne(Lines({"<<QW01.00>>", "1", "2", "3", "4", "5", "6", "7", "8", "4"}));
+  EXPECT_EQ(Records().size(), 2u);
+  EXPECT_EQ(ScreenAt(1).FieldCount, 4);
+  EXPECT_EQ(ScreenAt(1).Flags[18], 0);
+  EXPECT_EQ(LogText(), "\x1a");
+
+  // <<END>> ends the blocks; a <<FIELD>> on the last line starts none.
+  std::string ended = Atr(3, {Field("A")});
+  ended += Lines({"<<FIELD>>"}) + Lines(Field("B").Lines());
+  ScanOne(ended);
+  EXPECT_EQ(Records().size(), 3u);
+  ScanOne(Lines({"<<QW01.00>>", "0", "0", "0", "0", "0", "0", "0", "0", "1", "<<FIELD>>"}));
+  EXPECT_EQ(Records().size(), 2u);
+  EXPECT_EQ(LogText(), "\x1a");
+}
+
+TEST_F(ReaderTest, CtrlZEndsTheFile) {
+  std::string file = Atr(2, {Field("A"), Field("B")});
+  ScanOne(file.substr(0, file.find("<<FIELD>>")) + "\x1a" + file.substr(file.find("<<FIELD>>")));
+  EXPECT_EQ(Records().size(), 2u);
+  EXPECT_EQ(LogText(), "\x1a");
+}
+
+const char kFileError[] =
+    "< Fatal error > in screen S1\r\n  A file error has occured while processing\r\n";
+
+TEST_F(ReaderTest, LinesWithoutANumberAreFileErrors) {
+  struct Case {
+    std::string what;
+    std::string file;
+  };
+  Block noLength = Field("B");
+  noLength.Length = "x10";
+  Block emptyOption = Field("B");
+  emptyOption.Option = "";
+  Block blankDecimals = Field("B");
+  blankDecimals.Decimals = "   ";
+  std::string header = Atr(1, {Field("A")});
+  header.replace(header.find("\r\n0\r\n") + 2, 1, "-");
+  const Case cases[] = {{"header", header},
+                        {"length", Atr(2, {Field("A"), noLength})},
+                        {"empty option kind", Atr(2, {Field("A"), emptyOption})},
+                        {"blank decimals", Atr(2, {Field("A"), blankDecimals})}};
+  for (const Case& c : cases) {
+    ScanOne(c.file);
+    EXPECT_EQ(LogText(), std::string(kFileError) + "\x1a") << c.what;
+    EXPECT_EQ(Header().Status, 2) << c.what;
+    // What came before the bad block stays, on the chain; the bad block is not stored.
+    std::size_t before = c.what == "header" ? 0 : 1;
+    EXPECT_EQ(Records().size(), 2 + before) << c.what;
+    EXPECT_EQ(Chain().size(), before) << c.what;
+    EXPECT_EQ(Records()[1], common::RecordBytes{}) << c.what;
+  }
+}
+
+TEST_F(ReaderTest, FileEndingInsideABlockIsAFileError) {
+  std::string whole = Atr(2, {Field("A"), Field("B")});
+  std::string cut = whole.substr(0, whole.rfind("<<END>>"));
+  // Drop the last three lines of block B (lines 18 to 20 are empty: "\r\n" each).
+  cut.resize(cut.size() - 6);
+  ScanOne(cut);
+  EXPECT_EQ(LogText(), std::string(kFileError) + "\x1a");
+  EXPECT_EQ(Records().size(), 3u);
+  EXPECT_EQ(FieldAt(2).VarName.Str(), "A");
+  // A Ctrl-Z inside a block cuts it the same way.
+  std::string z = whole;
+  z.insert(z.rfind("B\r\n"), "\x1a");
+  ScanOne(z);
+  EXPECT_EQ(LogText(), std::string(kFileError) + "\x1a");
+  EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(ReaderTest, UnknownTypeLetterWarnsAndStoresNothing) {
+  // The unknown field comes first and after a typed one: neither way does it take a type
+  // or base length from elsewhere, and it is not stored.
+  Block first = Field("FIRSTX", "CUST", "X");
+  Block typed = Field("AMOUNT(2)", "CUST", "G");
+  Block lower = Field("  later", "CUST", "s");
+  Block none = Field("", "CUST", "");
+  ScanOne(Atr(4, {first, typed, lower, none}));
+  EXPECT_EQ(LogText(),
+            "< Warning > in screen S1\r\n  Invalid field type X of FIRSTX, field not stored\r\n\r\n"
+            "< Warning > in screen S1\r\n  Invalid field type s of later, field not stored\r\n\r\n"
+            "< Warning > in screen S1\r\n  Invalid field type (none) of S1F4, field not stored\r\n"
+            "\r\n\x1a");
+  EXPECT_EQ(Header().Status, 1);
+  ASSERT_EQ(Records().size(), 3u);
+  EXPECT_EQ(FieldAt(2).VarName.Str(), "AMOUNT(2)");
+  EXPECT_EQ(FieldAt(2).FieldType.Str(), "N");
+  EXPECT_EQ(ScreenAt(1).FieldCount, 4);
+}
+
+TEST_F(ReaderTest, InvalidNameWarnsOnceAndIsStored) {
+  ScanOne(Atr(2, {Field("  1ST"), Field("OK")}));
+  EXPECT_EQ(LogText(), "< Warning > in screen S1\r\n  Invalid variable name 1ST\r\n\r\n\x1a");
+  EXPECT_EQ(Header().Status, 1);
+  EXPECT_EQ(FieldAt(2).VarName.Str(), "1ST");
+  EXPECT_EQ(FieldAt(2).BaseLength, 3);
+}
+
+TEST_F(ReaderTest, LongLinesAreCut) {
+  Block b = Field("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "CUSTOMERS_AND_MORE");
+  b.Initial = std::string(100, 'v');
+  ScanOne(Atr(1, {b}));
+  common::FieldRecord f = FieldAt(2);
+  EXPECT_EQ(f.VarName.Str(), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(f.InitialValue.Str(), std::string(80, 'v'));
+  EXPECT_EQ(Get(kList), "1\r\nCUSTOMER\r\n1\r\nS1\r\n" + Dos() + "\r\n");
+}
+
+}  // namespace
+}  // namespace scrscan::testing
