@@ -19,6 +19,12 @@
 namespace dbdef {
 namespace {
 
+// The top edge of the frame after the level number, where the database name goes: drawn
+// again before a name, so that no tail of a longer former name stays in it.
+void TopEdgeAfterNumber() {
+  WriteAt(21, 11, kLightCyan, kBlue, " " + std::string(58, '\xCD') + '\xBB');
+}
+
 // The questions of one level, from the database choice on; the first one the user leaves
 // with F10 ends them.
 void RunSteps(int level) {
@@ -29,11 +35,13 @@ void RunSteps(int level) {
   if (level < m.DatabaseCount) {
     SelectDatabase(level);
     if (pick.Aborted) return;
+    TopEdgeAfterNumber();
     console::PutText(21, 11, kLightCyanOnBlue, " " + m.PickedName.Str() + " ");
   } else {
     // The last level gets the one database the levels above have not taken, which the
     // level order always holds here (the Free flags can disagree with it).
     DatabaseEntry& last = m.Databases[entry.Database];
+    TopEdgeAfterNumber();
     WriteAt(21, 11, kLightCyan, kBlue, " " + last.Name.Str() + " ");
     last.Free = false;
   }

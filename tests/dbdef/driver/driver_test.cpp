@@ -281,6 +281,18 @@ TEST_F(DriverTest, ASwapOnLevelOneWithLevelThreeAsksForTheLinkOfLevelTwo) {
             " Select level 2 database for this application:");
 }
 
+TEST_F(DriverTest, AShorterDatabaseNameReplacesALongerOneOnTheFrame) {
+  ThreeDatabaseFiles();
+  keys_.Push({keys::Right, keys::Enter});  // level 1: ORDERS
+  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::F9, keys::Right, keys::Enter});  // level 1 again: CUST
+  EXPECT_EQ(RunProgram(), 8);
+  const Memory& shown = keys_.Screens.back();  // the screens menu after the choice
+  EXPECT_EQ(RowOf(shown, 11, 18, 80), " 1: CUST " + std::string(53, '\xCD') + "\xBB");
+  EXPECT_EQ(AttrOf(shown, 25, 11), 0x1B);
+}
+
 TEST_F(DriverTest, AnUnusableDisplayEndsBeforeTheScreenIsCleared) {
   WorkedExampleFiles();
   platform::Display().VideoMode = platform::kModeInvalid;
