@@ -128,6 +128,13 @@ TEST_F(FieldListTest, NoUsableFieldLeavesEveryItemEmpty) {
 
 TEST_F(FieldListTest, DamagedFilesGiveWhatTheirWholeRecordsHold) {
   const std::string good = ParamFileBytes(1, 2, {{1, "C", "ONE"}, {1, "N", "TWO", 4}});
+  // A field record whose length bytes claim more than their fields hold.
+  std::string overlong(122, 'Z');
+  overlong[1] = static_cast<char>(200);
+  overlong[2] = 'C';
+  overlong[17] = static_cast<char>(255);
+  overlong[120] = 1;
+  overlong[121] = 0;
   struct Case {
     const char* what;
     std::string bytes;
@@ -142,7 +149,9 @@ TEST_F(FieldListTest, DamagedFilesGiveWhatTheirWholeRecordsHold) {
       {"a part of the header", good.substr(0, 60), 2, 0},
       {"empty file", "", 2, 0},
       {"more screens than records", good, 30, 0},
-      {"negative screen count", good, -5, 2},  // the screen records then read as fields
+      {"negative screen count", good, -5, 2},
+      {"length bytes beyond their fields", good + overlong, 2,
+       3},  // the screen records then read as fields
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
