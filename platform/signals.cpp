@@ -133,7 +133,7 @@ void SetCrashRestore(int fd, const termios& modes, std::string_view resetBytes) 
   crashFd = -1;  // never half-written data for a handler
   crashModes = modes;
   std::size_t n = std::min(resetBytes.size(), sizeof crashReset);
-  std::memcpy(crashReset, resetBytes.data(), n);
+  if (n > 0) std::memcpy(crashReset, resetBytes.data(), n);
   crashResetLen = static_cast<sig_atomic_t>(n);
   crashFd = fd;
 }

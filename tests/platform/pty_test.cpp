@@ -62,6 +62,11 @@ class Pty {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::exchange(output_, {});
   }
+  // Waits (up to a second) until n typed bytes are readable at the slave side.
+  void WaitArrived(std::size_t n) {
+    for (int i = 0; i < 100 && Unread() < static_cast<int>(n); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   // Bytes typed but not yet read by the program.
   int Unread() const {
     int n = -1;
@@ -135,8 +140,14 @@ TEST(LineConsole, ReadsOneWholeKeyAndRestoresTheModes) {
     termios before{};
     tcgetattr(pty.Slave(), &before);
     LineConsole console(pty.Slave());
-    pty.Type(c.typed);
+    // typed while the wait runs, as a user does
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      pty.Type(c.typed);
+    });
     KeyEvent e = console.ReadKey();
+    typist.join();
+    pty.WaitArrived(static_cast<std::size_t>(c.left));
     EXPECT_EQ(e.Outcome, KeyOutcome::Key) << testing::PrintToString(c.typed);
     EXPECT_EQ(e.Code, c.code) << testing::PrintToString(c.typed);
     EXPECT_EQ(pty.Unread(), c.left) << testing::PrintToString(c.typed);
