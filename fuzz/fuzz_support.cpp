@@ -3,9 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include "console/keys.h"
 
 namespace fuzz {
 namespace {
@@ -14,13 +18,26 @@ struct Scratch {
   std::string dir;
   Scratch() {
     char tmpl[] = "/tmp/dbtools-fuzz-XXXXXX";
-    dir = std::string(::mkdtemp(tmpl)) + "/";
+    const char* made = ::mkdtemp(tmpl);
+    if (made == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    dir = std::string(made) + "/";
   }
   ~Scratch() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
 };
+
+namespace k = console::keys;
+constexpr std::array<std::uint16_t, 32> kCommandKeys = {
+    k::Left,      k::Right,    k::Up,      k::Down,     k::Home,     k::End,      k::PgUp,
+    k::PgDn,      k::Ins,      k::Del,     k::F1,       k::F2,       k::F3,       k::F4,
+    k::F5,        k::F6,       k::F7,      k::F8,       k::F9,       k::F10,      k::CtrlLeft,
+    k::CtrlRight, k::CtrlHome, k::CtrlEnd, k::CtrlPgUp, k::CtrlPgDn, k::ShiftTab, k::AltC,
+    k::Enter,     k::Esc,      k::Tab,     k::Backspace};
 
 }  // namespace
 
@@ -34,12 +51,50 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void EmptyFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder, ec);
+}
+
 std::string_view Parts::Next() {
   constexpr std::string_view kSeparator = "\n--\n";
   std::size_t at = rest_.find(kSeparator);
   std::string_view part = rest_.substr(0, at);
   rest_ = at == std::string_view::npos ? std::string_view() : rest_.substr(at + kSeparator.size());
   return part;
+}
+
+void QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes, std::size_t maxKeys) {
+  std::size_t queued = 0;
+  for (std::size_t i = 0; i < bytes.size() && queued < maxKeys; ++i, ++queued) {
+    auto b = static_cast<std::uint8_t>(bytes[i]);
+    std::uint16_t code = b;
+    if (b >= 0x20 && b <= 0x7E) {
+      code = static_cast<std::uint16_t>(0x1E00 | b);
+    } else if (b == 0x0D) {
+      code = k::Enter;
+    } else if (b == 0x1B) {
+      code = k::Esc;
+    } else if (b == 0x08) {
+      code = k::Backspace;
+    } else if (b == 0x09) {
+      code = k::Tab;
+    } else if (b >= 0x80 && b < 0x80 + kCommandKeys.size()) {
+      code = kCommandKeys[b - 0x80];
+    } else if (b == 0xFF) {
+      std::uint16_t low = i + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[i + 1]) : 0;
+      std::uint16_t high = i + 2 < bytes.size() ? static_cast<std::uint8_t>(bytes[i + 2]) : 0;
+      code = static_cast<std::uint16_t>(low | high << 8);
+      i += 2;
+    }
+    keys.Push(code);
+  }
 }
 
 }  // namespace fuzz
