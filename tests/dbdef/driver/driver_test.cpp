@@ -293,6 +293,26 @@ TEST_F(DriverTest, AShorterDatabaseNameReplacesALongerOneOnTheFrame) {
   EXPECT_EQ(AttrOf(shown, 25, 11), 0x1B);
 }
 
+TEST_F(DriverTest, DatabasesChosenOutOfListOrderAreWrittenUnderTheirLevels) {
+  ThreeDatabaseFiles();
+  keys_.Push({keys::Right, keys::Right});  // level 1: ITEMS, then the rest of a first visit
+  DefineFresh(true, false);
+  keys_.Push({keys::PgDn});
+  DefineFresh(true, true);  // level 2: ORDERS, still first in its menu
+  keys_.Push({keys::PgDn});
+  DefineFresh(false, true);  // level 3: CUST, the one left
+  keys_.Push({keys::F10});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(LevelOrder(), (std::vector<int>{3, 2, 1}));
+  const std::string include = Include();
+  for (const char* line :
+       {"<<SET dbfname1=ITEMS>>\r\n<<SET dbf1ind1=K3>>\r\n",
+        "<<SET dbfname2=ORDERS>>\r\n<<SET dbf2ind1=K3+K2>>\r\n", "<<SET dbf2link=K3>>\r\n",
+        "<<SET dbfname3=CUST>>\r\n<<SET dbf3ind1=K3+K2+K1>>\r\n", "<<SET dbf3link=K2>>\r\n"}) {
+    EXPECT_NE(include.find(line), std::string::npos) << line << "\n" << include;
+  }
+}
+
 TEST_F(DriverTest, AnUnusableDisplayEndsBeforeTheScreenIsCleared) {
   WorkedExampleFiles();
   platform::Display().VideoMode = platform::kModeInvalid;
