@@ -57,6 +57,8 @@ int DatabaseNumber(DatabaseTable& table, std::string_view name, bool* refused = 
 
 // DatabaseNo right-aligned in five characters, then the base name.
 std::string SortKey(const common::FieldRecord& record);
+// "a".."z" as "A".."Z", every other byte unchanged.
+std::string UpperKey(std::string key);
 
 // SortKey's order without building its text. A number right-aligned with leading blanks
 // compares as the number does; the base name's bytes follow, big-endian, zero-padded,

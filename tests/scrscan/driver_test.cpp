@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
-#include "scrscan/field_chain.h"
 #include "tests/scrscan/scan_fixture.h"
 
 namespace scrscan::testing {
@@ -302,42 +300,6 @@ TEST_F(DriverTest, RecordsByteForByte) {
   field[120] = 1;
   EXPECT_EQ(records[2], field);
   EXPECT_EQ(Get(kList), "1\r\nORDERS\r\n1\r\nS1\r\n" + Dos() + "\r\n");
-}
-
-TEST(ChainKeyTest, OrdersAsTheKeyText) {
-  // The packed key must order every pair exactly as the key text does, including bytes
-  // above 127, zero bytes and names that begin other names.
-  std::mt19937 rng(7);
-  const std::string alphabet("Aa\0\x7f\x80\xff(Z", 8);
-  std::vector<common::FieldRecord> records;
-  for (int i = 0; i < 400; ++i) {
-    common::FieldRecord r;
-    r.DatabaseNo = static_cast<std::uint16_t>(rng() % 3 == 0 ? rng() % 200 : rng() % 3);
-    std::string name;
-    for (std::size_t n = rng() % 17; n > 0; --n) name += alphabet[rng() % alphabet.size()];
-    r.VarName = name;
-    r.BaseLength = static_cast<std::uint8_t>(name.empty() ? 0 : rng() % (name.size() + 1));
-    records.push_back(r);
-  }
-  for (const auto& a : records) {
-    for (const auto& b : records) {
-      ASSERT_EQ(ChainKey(a) < ChainKey(b), SortKey(a) < SortKey(b))
-          << '"' << SortKey(a) << "\" \"" << SortKey(b) << '"';
-    }
-  }
-}
-
-TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
-  DatabaseTable table;
-  struct Case {
-    std::string name;
-    int number;
-  };
-  for (Case c : {Case{"CUST", 1}, Case{"  cust", 1}, Case{"Cust", 1}, Case{"CUST ", 2}, Case{"", 0},
-                 Case{"   ", 0}, Case{"\xe4x", 3}, Case{"\xe4X", 3}}) {
-    EXPECT_EQ(DatabaseNumber(table, c.name), c.number) << '"' << c.name << '"';
-  }
-  EXPECT_EQ(table.Names[3].Str(), "\xe4X");  // only a to z change case
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// The field chain: database numbers, keys, the key index, the record image of the screen
+// parameter file, and the chain invariant over a full screen.
+#include "scrscan/field_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "tests/scrscan/scan_fixture.h"
+
+namespace scrscan::testing {
+namespace {
+
+TEST(ChainKeyTest, OrdersAsTheKeyText) {
+  // The packed key must order every pair exactly as the key text does, including bytes
+  // above 127, zero bytes and names that begin other names.
+  std::mt19937 rng(7);
+  const std::string alphabet("Aa\0\x7f\x80\xff(Z", 8);
+  std::vector<common::FieldRecord> records;
+  for (int i = 0; i < 400; ++i) {
+    common::FieldRecord r;
+    r.DatabaseNo = static_cast<std::uint16_t>(rng() % 3 == 0 ? rng() % 200 : rng() % 3);
+    std::string name;
+    for (std::size_t n = rng() % 17; n > 0; --n) name += alphabet[rng() % alphabet.size()];
+    r.VarName = name;
+    r.BaseLength = static_cast<std::uint8_t>(name.empty() ? 0 : rng() % (name.size() + 1));
+    records.push_back(r);
+  }
+  for (const auto& a : records) {
+    for (const auto& b : records) {
+      ASSERT_EQ(ChainKey(a) < ChainKey(b), SortKey(a) < SortKey(b))
+          << '"' << SortKey(a) << "\" \"" << SortKey(b) << '"';
+    }
+  }
+}
+
+TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
+  DatabaseTable table;
+  struct Case {
+    std::string name;
+    int number;
+  };
+  for (Case c : {Case{"CUST", 1}, Case{"  cust", 1}, Case{"Cust", 1}, Case{"CUST ", 2}, Case{"", 0},
+                 Case{"   ", 0}, Case{"\xe4x", 3}, Case{"\xe4X", 3}}) {
+    EXPECT_EQ(DatabaseNumber(table, c.name), c.number) << '"' << c.name << '"';
+  }
+  EXPECT_EQ(table.Names[3].Str(), "\xe4X");  // only a to z change case
+}
+
+TEST(KeyIndexTest, InsertsAfterEqualKeysAcrossManyRuns) {
+  // Thousands of keys from a small pool, so that equal keys span the index's runs; the
+  // reference keeps one sorted list and inserts after the last key not greater.
+  std::mt19937 rng(99);
+  KeyIndex index;
+  std::vector<std::pair<std::string, std::uint16_t>> reference;
+  for (std::uint16_t r = 1; r <= 5000; ++r) {
+    common::FieldRecord record;
+    record.DatabaseNo = static_cast<std::uint16_t>(rng() % 3);
+    record.VarName = std::string(1, static_cast<char>('A' + rng() % 20)) +
+                     std::string(rng() % 2, static_cast<char>('a' + rng() % 3));
+    record.BaseLength = static_cast<std::uint8_t>(record.VarName.size());
+    std::string key = SortKey(record);
+    auto at = std::upper_bound(reference.begin(), reference.end(), key,
+                               [](const std::string& k, const auto& e) { return k < e.first; });
+    std::uint16_t expected = at == reference.begin() ? 0 : std::prev(at)->second;
+    reference.insert(at, {key, r});
+    ASSERT_EQ(index.Insert(ChainKey(record), r), expected) << "record " << r;
+  }
+}
+
+class ParamFileTest : public ScanDir {};
+
+TEST_F(ParamFileTest, FlushWritesChangedRecordsFromTheGivenOne) {
+  ParamFile file;
+  ASSERT_EQ(file.Create(Path(kParams)), 0);
+  for (std::uint32_t r = 0; r < 40; ++r) {
+    common::RecordBytes b{};
+    b.fill(static_cast<std::uint8_t>(r + 1));
+    file.Write(r, b);
+  }
+  ASSERT_EQ(file.Flush(30), 0);
+  std::vector<common::RecordBytes> records = Records();
+  ASSERT_EQ(records.size(), 40u);
+  EXPECT_EQ(records[29], common::RecordBytes{});  // not yet written
+  EXPECT_EQ(records[30][0], 31);
+  // Scattered changes, then everything still pending, in one flush.
+  common::RecordBytes changed{};
+  changed.fill(0xEE);
+  for (std::uint32_t r : {2u, 3u, 25u, 39u}) file.Write(r, changed);
+  ASSERT_EQ(file.Flush(), 0);
+  records = Records();
+  for (std::uint32_t r = 0; r < 40; ++r) {
+    bool isChanged = r == 2 || r == 3 || r == 25 || r == 39;
+    EXPECT_EQ(records[r][0], isChanged ? 0xEE : r + 1) << r;
+    EXPECT_EQ(records[r], file.Read(r)) << r;
+  }
+  EXPECT_EQ(file.Close(), 0);
+}
+
+TEST_F(ParamFileTest, ChainInvariantOverFullScreens) {
+  // Three screens of 255 fields with many repeated and case-different names: every
+  // FieldRecord is on the chain once, keys ascend, equal keys keep their writing order,
+  // and GroupStart is 1 exactly where the upper-case key changes.
+  std::mt19937 rng(5);
+  std::vector<std::string> screens;
+  for (int s = 1; s <= 3; ++s) {
+    std::vector<Block> blocks;
+    for (int f = 0; f < 255; ++f) {
+      std::string name(1, "AaBbCc_1"[rng() % 8]);
+      name += std::string(rng() % 3, "xYz"[rng() % 3]);
+      if (rng() % 5 == 0) name += "(1)";
+      blocks.push_back(Field(name, std::vector<std::string>{"", "a", "B", "  b"}[rng() % 4]));
+    }
+    screens.push_back("S" + std::to_string(s));
+    Put(screens.back() + ".ATR", Atr(255, blocks));
+  }
+  Select(screens);
+  Scan();
+  std::vector<common::RecordBytes> records = Records();
+  ASSERT_EQ(records.size(), 1u + 3u + 765u);
+  std::vector<std::uint16_t> chain = Chain();
+  ASSERT_EQ(chain.size(), 765u);
+  EXPECT_EQ(std::set<std::uint16_t>(chain.begin(), chain.end()).size(), 765u);
+  EXPECT_EQ(*std::min_element(chain.begin(), chain.end()), 4);
+  EXPECT_EQ(*std::max_element(chain.begin(), chain.end()), 768);
+  std::string previousUpper = "    0";
+  for (std::size_t c = 0; c < chain.size(); ++c) {
+    common::FieldRecord f = FieldAt(chain[c]);
+    std::string key = SortKey(f);
+    if (c > 0) {
+      std::string before = SortKey(FieldAt(chain[c - 1]));
+      ASSERT_LE(before, key) << c;
+      if (before == key) {
+        ASSERT_LT(chain[c - 1], chain[c]) << c;
+      }
+    }
+    EXPECT_EQ(f.GroupStart, UpperKey(key) != previousUpper ? 1 : 0) << c;
+    previousUpper = UpperKey(key);
+  }
+}
+
+}  // namespace
+}  // namespace scrscan::testing
