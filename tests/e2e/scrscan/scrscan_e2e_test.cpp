@@ -1,0 +1,138 @@
+// The scrscan program itself: the bundled example, the command line, and every write
+// failing in turn (a file size limit), with nothing torn and every failure told.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/scrscan/scan_fixture.h"
+
+namespace scrscan::testing {
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs the program in dir with these arguments; a positive sizeLimit caps every file
+// the program writes at that many bytes.
+Outcome RunProgram(const std::string& dir, const std::vector<std::string>& args,
+                   long sizeLimit = -1) {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], 2);
+    ::close(pipeFds[0]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (sizeLimit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead
+      rlimit limit{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv = {const_cast<char*>(SCRSCAN_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(SCRSCAN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  Outcome outcome;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    outcome.err.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+using ProgramTest = ScanDir;
+
+TEST_F(ProgramTest, BundledExample) {
+  const std::string examples = EXAMPLES_DIR "/orders";
+  Put(kLog, Lines({"3", examples, "CUSTSCR", "ORDSCR", "ORDSRCH"}));
+  // Started the way the program generator starts it: in the work directory.
+  Outcome o = RunProgram(Dir(), {kLauncherWord, Dir()});
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(Get(kLog), "\x1a");
+  EXPECT_EQ(Header().Status, 0);
+  EXPECT_EQ(Header().Finished, 1);
+  std::string list = Get(kList);
+  EXPECT_EQ(list.substr(list.find("\r\n3\r\n")),
+            "\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n" + Dos() + "\r\n");
+  EXPECT_EQ(Records().size(), 1u + 3u + Chain().size());
+}
+
+TEST_F(ProgramTest, WrongLauncherWordExitsAtOnce) {
+  Select({"S1"});
+  const std::string selection = Get(kLog);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"gen", Dir()}, {"GENX", Dir()}}) {
+    Outcome o = RunProgram(Dir(), args);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(Get(kLog), selection);
+    EXPECT_FALSE(Has(kParams));
+  }
+}
+
+TEST_F(ProgramTest, RefusalsExitWithZeroAndSayWhy) {
+  Outcome missing = RunProgram(Dir(), {kLauncherWord, Dir()});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("cannot read the selection file"), std::string::npos);
+  Outcome tooLong = RunProgram(Dir(), {kLauncherWord, std::string(300, 'w')});
+  EXPECT_EQ(tooLong.exitCode, 0);
+  EXPECT_NE(tooLong.err.find("longer than 255"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(Dir()));
+}
+
+TEST_F(ProgramTest, EveryWriteFailingInTurn) {
+  // A run with warnings and a few screens, first without a limit for the whole result.
+  std::vector<Block> blocks;
+  for (int f = 0; f < 12; ++f)
+    blocks.push_back(
+        Field(f % 5 == 0 ? "1BAD" : "F" + std::to_string(f % 7), f % 2 ? "CUST" : "orders"));
+  for (const char* s : {"S1", "S2", "S3"}) Put(std::string(s) + ".ATR", Atr(12, blocks));
+  Select({"S1", "S2", "S3"});
+  const std::string selection = Get(kLog);
+  ASSERT_EQ(RunProgram(Dir(), {kLauncherWord, Dir()}).exitCode, 0);
+  const std::string fullLog = Get(kLog), fullParams = Get(kParams), fullList = Get(kList);
+  ASSERT_GT(fullParams.size(), 3000u);
+
+  for (long limit = 0; limit <= static_cast<long>(fullParams.size()) + 122; limit += 61) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Put(kLog, selection);
+    Put(kList, "old list\r\n");
+    fs::remove(Path(kParams));
+    Outcome o = RunProgram(Dir(), {kLauncherWord, Dir()}, limit);
+    EXPECT_EQ(o.exitCode, 0);
+    const std::string log = Get(kLog), params = Get(kParams), list = Get(kList);
+    bool told = !o.err.empty() || log.find("< Fatal error >") != std::string::npos;
+    // Whatever is not whole was reported, and the database list file is never torn.
+    if (log != fullLog || params != fullParams) {
+      EXPECT_TRUE(told) << o.err << log;
+    }
+    if (log != fullLog && log.find("< Fatal error >") == std::string::npos) {
+      EXPECT_NE(o.err, "");
+    }
+    EXPECT_TRUE(list == "old list\r\n" || list == fullList) << list;
+    if (list == fullList) {
+      EXPECT_EQ(params, fullParams);
+    }
+    // A screen's records that could not be stored end that screen with the file error.
+    if (params.size() < fullParams.size() && limit >= static_cast<long>(fullLog.size()) + 200) {
+      EXPECT_NE(log.find("A file error has occured while processing"), std::string::npos);
+    }
+    for (const auto& entry : fs::directory_iterator(Dir()))
+      EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace scrscan::testing
