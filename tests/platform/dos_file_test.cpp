@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -251,6 +252,52 @@ TEST_F(DosFileTest, RecordFileAddressesRecordsByNumber) {
   ASSERT_EQ(t.Open(dir_ + "/torn"), 0);
   EXPECT_EQ(t.RecordCount(), 1u);
   EXPECT_EQ(t.Read(1, got), kDiskReadError);
+}
+
+TEST_F(DosFileTest, RecordFileWritesRunsOfRecords) {
+  std::string p = dir_ + "/ktp";
+  RecordFile f;
+  ASSERT_EQ(f.Create(p), 0);
+  std::vector<common::RecordBytes> run(3);
+  for (std::size_t i = 0; i < run.size(); ++i) run[i].fill(static_cast<std::uint8_t>(i + 1));
+  EXPECT_EQ(f.WriteRecords(1, run.data(), run.size()), 0);
+  EXPECT_EQ(f.RecordCount(), 4u);
+  common::RecordBytes got{};
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    EXPECT_EQ(f.Read(r, got), 0);
+    EXPECT_EQ(got, run[r - 1]);
+  }
+  f.Close();
+  EXPECT_EQ(f.WriteRecords(0, run.data(), 1), kFileNotOpen);
+}
+
+TEST_F(DosFileTest, LinesAcrossTheReadBuffer) {
+  // Line ends and CRs that fall on the boundary of the 64 KiB read buffer.
+  const std::size_t chunk = 64 * 1024;
+  for (std::size_t at : {chunk - 2, chunk - 1, chunk, chunk + 1}) {
+    std::string first(at - 1, 'a');
+    std::string bytes = first + "\r\n" + "x\ry\r\n" + "tail\r";
+    std::string p = Put("big", bytes);
+    for (bool ctrlZ : {false, true}) {
+      TextReader r;
+      ASSERT_EQ(r.Open(p, ctrlZ), 0);
+      std::string line;
+      EXPECT_EQ(r.ReadLine(line, chunk * 2), 0);
+      EXPECT_EQ(line, first) << at;
+      r.ReadLine(line, 80);
+      EXPECT_EQ(line, "x\ry") << at;
+      r.ReadLine(line, 80);
+      EXPECT_EQ(line, "tail") << at;  // a CR before the end of the file ends the line
+      EXPECT_TRUE(r.Eof());
+    }
+  }
+  // A CR at the boundary followed by text stays in the line.
+  std::string p = Put("cr", std::string(chunk - 1, 'b') + "\rc\r\n");
+  TextReader r;
+  ASSERT_EQ(r.Open(p), 0);
+  std::string line;
+  r.ReadLine(line, chunk * 2);
+  EXPECT_EQ(line, std::string(chunk - 1, 'b') + "\rc");
 }
 
 TEST_F(DosFileTest, DeleteRemovesOnlyRegularFiles) {
