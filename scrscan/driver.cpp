@@ -167,7 +167,7 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
   state.Params.Write(0, common::RecordBytes{});
   for (int i = 1; i <= n; ++i)
     state.Params.Write(static_cast<std::uint32_t>(i), common::RecordBytes{});
-  state.Params.Flush();  // a failure stays pending and ends the first screen that stores
+  state.Params.Flush();  // a failure stays pending and is reported with the last writes
   state.Overall = ScanStatus::Clean;
   state.Chain.Start(&state.Params, n);
 
