@@ -1,10 +1,17 @@
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "scrscan/driver.h"
 
+// The program generator reads the outcome from the work files; the exit code is 0.
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return scrscan::Run(args, std::cerr);
+  try {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return scrscan::Run(args, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "scrscan: " << e.what() << '\n';
+    return 0;
+  }
 }
