@@ -213,16 +213,17 @@ int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
     if (pos_ >= size_ && Fill() <= 0) break;
     const char* begin = buffer_.data() + pos_;
     std::size_t avail = size_ - pos_;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', avail));
-    std::size_t len = lf != nullptr ? static_cast<std::size_t>(lf - begin) : avail;
-    bool ctrlZ = false;
+    const char* end = begin + avail;
+    const char* stop = begin;
     if (ctrlZEnds_) {
-      if (const auto* z = static_cast<const char*>(std::memchr(begin, 26, len))) {
-        len = static_cast<std::size_t>(z - begin);
-        ctrlZ = true;
-        lf = nullptr;
-      }
+      while (stop < end && *stop != '\n' && *stop != 26) ++stop;
+    } else {
+      stop = static_cast<const char*>(std::memchr(begin, '\n', avail));
+      if (stop == nullptr) stop = end;
     }
+    std::size_t len = static_cast<std::size_t>(stop - begin);
+    bool ctrlZ = stop < end && *stop == 26;
+    const char* lf = stop < end && *stop == '\n' ? stop : nullptr;
     if (len > 0) {
       if (pendingCr) keep("\r", 1);
       pendingCr = begin[len - 1] == '\r';
