@@ -88,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(d.CursorX >= 1 && d.CursorX <= platform::kColumns && d.CursorY >= 1 &&
         d.CursorY <= platform::kRows);
   if (ended) return 0;
+  if (width < 1) {  // no room for the field: nothing shown, nothing changed
+    Check(text.View() == std::string_view(initial).substr(0, 80) && memory == before);
+    if (editable) Check(key == 0);
+    return 0;
+  }
 
   Check(static_cast<int>(text.size()) <= width);
   Check(text.Empty() || text.View().back() != ' ');
@@ -99,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!editable) {
     Check(key == 0xABCD);
-  } else if (!hasInput || width < 1) {
+  } else if (!hasInput) {
     Check(key == 0);
   } else {
     Check(EndingKey(key));

@@ -70,9 +70,10 @@ std::string_view Parts::Next() {
   return part;
 }
 
-void QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes, std::size_t maxKeys) {
-  std::size_t queued = 0;
-  for (std::size_t i = 0; i < bytes.size() && queued < maxKeys; ++i, ++queued) {
+std::vector<std::uint16_t> QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes,
+                                     std::size_t maxKeys) {
+  std::vector<std::uint16_t> queued;
+  for (std::size_t i = 0; i < bytes.size() && queued.size() < maxKeys; ++i) {
     auto b = static_cast<std::uint8_t>(bytes[i]);
     std::uint16_t code = b;
     if (b >= 0x20 && b <= 0x7E) {
@@ -94,7 +95,9 @@ void QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes, std::siz
       i += 2;
     }
     keys.Push(code);
+    queued.push_back(code);
   }
+  return queued;
 }
 
 }  // namespace fuzz

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/headless.h"
 
@@ -73,6 +74,8 @@ class Bytes {
 //            Ctrl keys, Shift-Tab, Alt-C), in the order of kCommandKeys;
 //   FFh: the next two bytes as a raw key code (low byte first);
 //   any other byte b: the key code b (no scan code: a character from the numeric keypad).
-void QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes, std::size_t maxKeys);
+// Returns the codes queued.
+std::vector<std::uint16_t> QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes,
+                                     std::size_t maxKeys);
 
 }  // namespace fuzz

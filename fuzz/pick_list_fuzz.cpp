@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/short_string.h"
+#include "console/keys.h"
 #include "console/kit.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t cursorEnd = platform::Display().CursorEnd;
 
   platform::HeadlessBackend keys;
-  fuzz::QueueKeys(keys, keyBytes, 4096);
+  const std::vector<std::uint16_t> queued = fuzz::QueueKeys(keys, keyBytes, 4096);
   platform::ScopedHeadless installed(keys);
 
   common::ShortString<80> result = "unchanged";
@@ -111,7 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++barCells;
     }
   }
-  if (count == 0 || (pick.Aborted && !ended)) {
+  // A key wait that ends inside a help page leaves the bar off, as F1 took it away; the
+  // key after F1 closes the page.
+  bool inHelp = false;
+  for (int i = 0; i < keys.KeysRead(); ++i) inHelp = !inHelp && queued[i] == console::keys::F1;
+  inHelp = inHelp && ended;
+  if (count == 0 || (pick.Aborted && !ended) || inHelp) {
     Check(barCells == 0);
   } else {
     const std::string_view cut =
