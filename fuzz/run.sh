@@ -23,7 +23,8 @@ for t in "${targets[@]}"; do
   if [ -d "fuzz/seeds/$t" ]; then cp -n fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true; fi
   log="build/fuzz/$t.log"
   echo "== $t: ${seconds}s"
-  if ! "build/fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Inputs up to 20000 bytes: room for a screen of 131 databases or 4096 keys.
+  if ! "build/fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=20000 -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=3 -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     echo "FINDING in $t (see $log and $findings/)"
     tail -n 40 "$log"

@@ -99,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(screenCount <= scrscan::kMaxScreens && lines.size() == at + screenCount + 2);
     Check(records >= 1 + screenCount);
     screenCountKnown = true;
+    for (std::size_t i = 1; i <= screenCount; ++i) {
+      const common::ScreenRecord screen = common::ScreenRecord::Decode(record(i));
+      for (std::uint8_t flag : screen.Flags) Check(flag <= 1);
+    }
   }
 
   // Every record on the chain once, in key order, each of a known database; when the
