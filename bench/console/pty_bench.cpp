@@ -1,4 +1,4 @@
-// Drives pick_demo in a pseudo-terminal of 80x25 and prints, for each step, the bytes
+// Drives the kit's pick_demo in a pseudo-terminal of 80x25 and prints, for each step, the bytes
 // sent to the terminal and the time from the key press to the finished update (as the
 // terminal side sees it, and the processing inside the program).
 #include <poll.h>
@@ -19,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Result {
   std::size_t Bytes = 0;
+  std::string Sent;  // the bytes themselves
   double KeyToUpdateMs = 0;  // key written to the pty until the update is sent
   double ProcessingMs = 0;   // inside the program: key read until the update is sent
   bool Ok = false;
@@ -47,7 +48,7 @@ class Session {
       setenv("LANG", "C.UTF-8", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       unsetenv("NO_COLOR");
-      execl(program, program, static_cast<char*>(nullptr));
+      execl(program, program, "--report-fd", "3", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(report[1]);
@@ -63,6 +64,7 @@ class Session {
   // Sends keys (none for the first draw) and waits for the program's next key wait.
   Result Step(const std::string& keys) {
     Result r;
+    last_.clear();
     auto t0 = Clock::now();
     if (!keys.empty() && write(master_, keys.data(), keys.size()) < 0) return r;
     std::string line;
@@ -86,6 +88,7 @@ class Session {
       if (n == 0) break;
       r.Bytes += n;
     }
+    r.Sent = last_;
     r.ProcessingMs = std::atof(line.c_str() + 6) / 1000.0;  // "ready N"
     r.Ok = line.rfind("ready ", 0) == 0;
     return r;
@@ -104,14 +107,32 @@ class Session {
   std::size_t Drain() {
     char buf[8192];
     ssize_t n = read(master_, buf, sizeof buf);
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n <= 0) return 0;
+    last_.append(buf, static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
   }
+  std::string last_;
   pid_t pid_ = -1;
   int master_ = -1;
   int report_ = -1;
 };
 
+bool dump = false;  // DUMP=1 in the environment: show the bytes of each step
+
 void Print(const char* what, const Result& r) {
+  if (dump) {
+    std::string shown;
+    for (unsigned char c : r.Sent) {
+      if (c == 27) {
+        shown += "\\E";
+      } else if (c < 32 || c == 127) {
+        shown += "^" + std::string(1, static_cast<char>(c ^ 64));
+      } else {
+        shown.push_back(static_cast<char>(c));
+      }
+    }
+    std::printf("    %s\n", shown.c_str());
+  }
   std::printf("  %-44s %6zu bytes  %7.3f ms key to update  %7.3f ms processing%s\n", what, r.Bytes,
               r.KeyToUpdateMs, r.ProcessingMs, r.Ok ? "" : "  (no answer)");
 }
@@ -124,6 +145,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  dump = std::getenv("DUMP") != nullptr;
   std::vector<const char*> terms(argv + 2, argv + argc);
   if (terms.empty()) terms = {"xterm-256color", "screen", "vt220"};
   const std::string right = "\033[C", left = "\033[D", down = "\033[B", f1 = "\033OP",

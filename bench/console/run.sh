@@ -6,5 +6,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/bench-console"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDBTOOLS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target pick_demo console_pty_bench >/dev/null
-"$build/bench/console/console_pty_bench" "$build/bench/console/pick_demo" "$@"
+cmake --build "$build" --target kit_pick_demo console_pty_bench >/dev/null
+"$build/bench/console/console_pty_bench" "$build/bench/console/kit_pick_demo" "$@"

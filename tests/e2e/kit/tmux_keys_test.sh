@@ -5,68 +5,19 @@
 # shown. One more run ends the probe with SIGTERM, one runs it in the C locale.
 set -u
 probe=$(readlink -f "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+. "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-sock="dbtkit-$$-$RANDOM"
-conf=$work/tmux.conf
-printf 'set -g status off\nset -g default-size 80x25\nset -g remain-on-exit off\n' >"$conf"
-cleanup() {
-  tmux -L "$sock" kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-label=""
-fail() {
-  echo "FAIL [$label]: $*"
-  failures=$((failures + 1))
-}
-
-t() { tmux -L "$sock" -f "$conf" "$@"; }
-
-# wait_for SECONDS COMMAND...: true once the command succeeds.
-wait_for() {
-  local limit=$(($1 * 20))
-  shift
-  local i
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-screen_has() { t capture-pane -p -t "$1" | grep -qF -- "$2"; }
 lines_in() { [ -f "$1" ] && [ "$(grep -c '^[0-9A-F]\{4\}$' "$1")" -ge "$2" ]; }
 
-# Starts the probe in a new session; the shell records its exit code and stty -a.
+# Starts the probe in a new session.
 start_probe() {  # session term lang
   local s=$1 term=$2 lang=$3
-  t new-session -d -s "$s" -x 80 -y 25 \
-    "env TERM=$term LANG=$lang LC_ALL=$lang '$probe' '$work/keys.$s'; echo \$? >'$work/rc.$s';\
- stty -a >'$work/stty.$s' 2>&1; sleep 120"
+  start_in_pane "$s" "env TERM=$term LANG=$lang LC_ALL=$lang '$probe' '$work/keys.$s'"
   wait_for 10 screen_has "$s" "KEY PROBE READY" || {
     fail "probe did not start: $(cat "$work/keys.$s" 2>/dev/null)"
     t capture-pane -p -t "$s" | head -5
     return 1
   }
-}
-
-# The terminal after the probe: modes back to normal, cursor shown, main screen.
-check_restored() {
-  local s=$1
-  wait_for 10 test -s "$work/stty.$s" || {
-    fail "probe did not end"
-    return
-  }
-  local tokens
-  tokens=" $(tr -s ' ;\n' '  ' <"$work/stty.$s") "
-  for flag in icanon echo isig icrnl opost ixon; do
-    [[ $tokens == *" $flag "* ]] || fail "terminal left with -$flag"
-  done
-  [ "$(t display -p -t "$s" '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
-  [ "$(t display -p -t "$s" '#{alternate_on}')" = 0 ] || fail "left in the alternate screen"
 }
 
 # key name for send-keys, and the code that must arrive
@@ -143,8 +94,4 @@ if start_probe "$s" xterm-256color C; then
   check_restored "$s"
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all passed"
+finish

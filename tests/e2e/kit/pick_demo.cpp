@@ -1,11 +1,13 @@
-// pick_demo: the pick list of the definition steps (40 items in 3 rows of 4, help page 7
-// on F1) on the controlling terminal, for the terminal benchmark. Before each key wait
-// it sends the screen and then writes one report line to fd 3: the microseconds spent
-// between the last key arriving and the update being sent.
+// pick_demo [--report-fd N] [--result FILE]: the pick list of the definition steps (40
+// items in 3 rows of 4, help page 7 on F1) on the controlling terminal. With --report-fd,
+// before each key wait it sends the screen and then writes one line to fd N: the
+// microseconds from the last key arriving to the update being sent (for the terminal
+// benchmark). With --result, the chosen item (or "ABORTED" after F10) goes to FILE.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/kit.h"
@@ -22,12 +24,12 @@ using Clock = std::chrono::steady_clock;
 // Times each update: from the key leaving the terminal backend to the screen sent.
 class TimedBackend : public platform::Backend {
  public:
-  explicit TimedBackend(platform::TerminalBackend& t) : terminal_(t) {}
+  TimedBackend(platform::TerminalBackend& t, int reportFd) : terminal_(t), reportFd_(reportFd) {}
   platform::KeyEvent ReadKey() override {
     terminal_.Present();
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - keyAt_);
     std::string line = "ready " + std::to_string(us.count()) + "\n";
-    ssize_t n = write(3, line.data(), line.size());
+    ssize_t n = write(reportFd_, line.data(), line.size());
     (void)n;
     platform::KeyEvent e = terminal_.ReadKey();
     keyAt_ = Clock::now();
@@ -38,22 +40,31 @@ class TimedBackend : public platform::Backend {
 
  private:
   platform::TerminalBackend& terminal_;
+  int reportFd_;
   Clock::time_point keyAt_ = Clock::now();
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int reportFd = -1;
+  const char* resultFile = nullptr;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string opt = argv[i];
+    if (opt == "--report-fd") {
+      reportFd = std::atoi(argv[i + 1]);
+    } else if (opt == "--result") {
+      resultFile = argv[i + 1];
+    }
+  }
   platform::VideoGuard video;
   try {
-    auto start = Clock::now();
     console::CheckDisplayMode();
     auto* terminal = dynamic_cast<platform::TerminalBackend*>(platform::CurrentBackend());
     if (terminal == nullptr) return 2;
-    TimedBackend timed(*terminal);
-    platform::SetBackend(&timed);
+    TimedBackend timed(*terminal, reportFd);
+    if (reportFd >= 0) platform::SetBackend(&timed);
     timed.Started();
-    (void)start;
 
     console::SetColor(15, 0);
     console::ClearScreen();
@@ -70,6 +81,12 @@ int main() {
     common::ShortString<80> result;
     console::PickList(1, 4, 3, 4, 17, result, "Select the ", "top level", " database", 7);
     platform::SetBackend(terminal);
+    if (resultFile != nullptr) {
+      if (std::FILE* f = std::fopen(resultFile, "w")) {
+        std::fprintf(f, "%s\n", pick.Aborted ? "ABORTED" : std::string(result.View()).c_str());
+        std::fclose(f);
+      }
+    }
   } catch (const platform::ProgramExit& e) {
     return e.Code;
   } catch (const platform::KeyWaitEnded&) {
