@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Result {
   std::size_t Bytes = 0;
-  std::string Sent;  // the bytes themselves
+  std::string Sent;          // the bytes themselves
   double KeyToUpdateMs = 0;  // key written to the pty until the update is sent
   double ProcessingMs = 0;   // inside the program: key read until the update is sent
   bool Ok = false;

@@ -1,7 +1,10 @@
 // key_probe OUTFILE: starts the display on the terminal, draws a box in code page 437
 // characters, and writes the code of every key that arrives to OUTFILE (one hex code a
-// line) and onto the screen, until Ctrl-Q. A wait that ends without a key is written as
-// "END Interrupted" or "END Gone".
+// line) and onto the screen, until Ctrl-Q; Ctrl-K crashes it (SIGSEGV). A wait that ends
+// without a key is written as "END Interrupted" or "END Gone".
+// key_probe --line OUTFILE: the plain-line console used before the screen starts: writes
+// a line (with an escape sequence in it, which must not act) and waits for one key.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,13 +45,30 @@ void DrawBox(int left, int top, int width, int height, bool dbl, std::uint8_t at
 
 }  // namespace
 
+int LineConsole(std::FILE* out) {
+  platform::VideoGuard guard;
+  platform::StartLineConsole();
+  platform::ConsoleWrite(" Line console \x1b[2J\x1b]0;title\x07 shown safely\r\n");
+  platform::ConsoleWrite(" press F10 to abort\r\n");
+  try {
+    std::fprintf(out, "%04X\n", platform::BiosReadKey());
+  } catch (const platform::KeyWaitEnded& e) {
+    std::fprintf(out, "END %s\n",
+                 e.Outcome == platform::KeyOutcome::Interrupted ? "Interrupted" : "Gone");
+  }
+  std::fclose(out);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: key_probe OUTFILE\n");
+  bool line = argc == 3 && std::string(argv[1]) == "--line";
+  if (argc != 2 && !line) {
+    std::fprintf(stderr, "usage: key_probe [--line] OUTFILE\n");
     return 2;
   }
-  std::FILE* out = std::fopen(argv[1], "w");
+  std::FILE* out = std::fopen(argv[argc - 1], "w");
   if (out == nullptr) return 2;
+  if (line) return LineConsole(out);
   platform::VideoGuard guard;
   platform::VideoProbe probe = platform::StartVideo();
   if (probe.Mode == platform::kModeInvalid) {
@@ -73,7 +93,8 @@ int main(int argc, char** argv) {
   try {
     for (;;) {
       std::uint16_t code = platform::BiosReadKey();
-      if (code == 0x1011) break;  // Ctrl-Q
+      if (code == 0x1011) break;           // Ctrl-Q
+      if (code == 0x250B) raise(SIGSEGV);  // Ctrl-K
       char hex[16];
       std::snprintf(hex, sizeof hex, "%04X", code);
       std::fprintf(out, "%s\n", hex);

@@ -94,4 +94,57 @@ if start_probe "$s" xterm-256color C; then
   check_restored "$s"
 fi
 
+# NO_COLOR: a monochrome display (video mode 2) on a colour terminal.
+label="NO_COLOR"
+s=nc1
+start_in_pane "$s" "env NO_COLOR=1 TERM=xterm-256color LANG=C.UTF-8 '$probe' '$work/keys.$s'"
+if wait_for 10 screen_has "$s" "KEY PROBE READY"; then
+  grep -q '^MODE 2 ' "$work/keys.$s" || fail "not monochrome: $(head -1 "$work/keys.$s")"
+  t send-keys -t "$s" C-q
+  check_restored "$s"
+else
+  fail "probe did not start"
+fi
+
+# A crash: the terminal is put back before the signal takes its course.
+label="SIGSEGV"
+s=crash1
+if start_probe "$s" xterm-256color C.UTF-8; then
+  t send-keys -t "$s" C-k
+  check_restored "$s"
+  rc=$(cat "$work/rc.$s" 2>/dev/null)
+  [ -n "$rc" ] && [ "$rc" != 0 ] || fail "crash ended with exit code '$rc'"
+fi
+
+# Too small a terminal, and none at all: no display, and the reason says why.
+label="70x20"
+s=small1
+t new-session -d -s "$s" -x 70 -y 20 "env TERM=xterm-256color '$probe' '$work/keys.$s'; sleep 120"
+wait_for 10 test -s "$work/keys.$s" || fail "no answer"
+grep -qF "INVALID terminal is 70x20; at least 80x25 is needed" "$work/keys.$s" ||
+  fail "$(cat "$work/keys.$s")"
+label="no terminal"
+setsid -w "$probe" "$work/keys.none" </dev/null >/dev/null 2>&1
+grep -q "^INVALID no controlling terminal" "$work/keys.none" || fail "$(cat "$work/keys.none")"
+
+# The plain-line console: the line shown with its escape bytes made harmless, one whole
+# key read (F10: five bytes, none left over for the shell), modes restored.
+label="line console"
+s=line1
+start_in_pane "$s" "env TERM=xterm-256color LANG=C.UTF-8 '$probe' --line '$work/keys.$s';\
+ stty -icanon min 0 time 5; dd bs=64 count=1 of='$work/left.$s' 2>/dev/null; stty icanon"
+if wait_for 10 screen_has "$s" "press F10 to abort"; then
+  screen_has "$s" " Line console ←[2J←]0;title" || fail "line not shown safely"
+  t send-keys -t "$s" F10
+  check_restored "$s"
+  grep -qx 4400 "$work/keys.$s" || fail "F10 gave $(cat "$work/keys.$s")"
+  [ -e "$work/left.$s" ] && [ ! -s "$work/left.$s" ] || fail "bytes left for the shell"
+else
+  fail "line console not shown: $(t capture-pane -p -t "$s" | head -3)"
+fi
+label="line console, no terminal"
+setsid -w "$probe" --line "$work/keys.line0" </dev/null >/dev/null 2>"$work/err.line0"
+grep -qx "END Gone" "$work/keys.line0" || fail "wait did not end at once: $(cat "$work/keys.line0")"
+grep -qF " Line console ←[2J" "$work/err.line0" || fail "line not on stderr: $(cat "$work/err.line0")"
+
 finish
