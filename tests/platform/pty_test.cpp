@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -265,6 +266,40 @@ TEST_F(TerminalTest, ResizeIsNoKeyAndGrowingBackRedraws) {
   std::string redraw = pty_.TakeOutput();
   EXPECT_NE(redraw.find("1234567890123456789"), std::string::npos)
       << "row 25 not drawn again: " << testing::PrintToString(redraw);
+}
+
+TEST_F(TerminalTest, BellsAndCursorShapes) {
+  pty_.Type("x");
+  Key();
+  pty_.TakeOutput();
+  SoundBell();
+  SoundBell();
+  pty_.Type("x");
+  Key();
+  std::string rung = pty_.TakeOutput();
+  EXPECT_EQ(std::count(rung.begin(), rung.end(), '\a'), 2) << testing::PrintToString(rung);
+  pty_.Type("x");
+  Key();
+  std::string quiet = pty_.TakeOutput();
+  EXPECT_EQ(quiet.find('\a'), std::string::npos) << "a bell rung twice";
+
+  // xterm: civis hides, cvvis is the tall cursor, cnorm the normal one
+  struct Case {
+    std::uint8_t start, end;
+    const char* sequence;
+  };
+  const Case cases[] = {
+      {0x20, 0x20, "\033[?25l"},
+      {3, 7, "\033[?12;25h"},
+      {6, 7, "\033[?12l\033[?25h"},
+  };
+  for (const Case& c : cases) {
+    SetCursorShape(c.start, c.end);
+    pty_.Type("x");
+    Key();
+    std::string out = pty_.TakeOutput();
+    EXPECT_NE(out.find(c.sequence), std::string::npos) << testing::PrintToString(out);
+  }
 }
 
 TEST_F(TerminalTest, HangUpEndsTheWait) {
