@@ -5,8 +5,12 @@ namespace {
 Backend* backend = nullptr;
 }
 
-void SetBackend(Backend* b) { backend = b; }
-Backend* CurrentBackend() { return backend; }
+void SetBackend(Backend* b) {
+  backend = b;
+}
+Backend* CurrentBackend() {
+  return backend;
+}
 
 std::uint16_t BiosReadKey() {
   if (backend == nullptr) throw KeyWaitEnded{KeyOutcome::Gone};
@@ -15,6 +19,8 @@ std::uint16_t BiosReadKey() {
   return e.Code;
 }
 
-bool BiosKeyWaiting() { return backend != nullptr && backend->KeyWaiting(); }
+bool BiosKeyWaiting() {
+  return backend != nullptr && backend->KeyWaiting();
+}
 
 }  // namespace platform

@@ -25,7 +25,9 @@ void NextLine() {
 
 }  // namespace
 
-PcDisplay& Display() { return display; }
+PcDisplay& Display() {
+  return display;
+}
 
 void ScrollBox(int top, int left, int bottom, int right, int n, std::uint8_t fillAttr, bool up) {
   top = std::max(top, 1);
@@ -100,8 +102,12 @@ void SetCursorShape(std::uint8_t start, std::uint8_t end) {
   display.CursorEnd = end;
 }
 
-void SoundBell() { ++display.Bells; }
+void SoundBell() {
+  ++display.Bells;
+}
 
-void SetConsoleEcho(ConsoleEcho e) { echo = e; }
+void SetConsoleEcho(ConsoleEcho e) {
+  echo = e;
+}
 
 }  // namespace platform

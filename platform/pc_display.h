@@ -15,10 +15,10 @@ inline constexpr int kRows = 25;
 inline constexpr int kCells = kColumns * kRows;
 
 // Video modes as the BIOS reports them.
-inline constexpr int kModeColour = 3;     // 80 columns, colour
-inline constexpr int kModeMonoColour = 2; // 80 columns, black and white on a colour adapter
-inline constexpr int kModeMono = 7;       // monochrome adapter
-inline constexpr int kModeInvalid = 1;    // no usable display
+inline constexpr int kModeColour = 3;      // 80 columns, colour
+inline constexpr int kModeMonoColour = 2;  // 80 columns, black and white on a colour adapter
+inline constexpr int kModeMono = 7;        // monochrome adapter
+inline constexpr int kModeInvalid = 1;     // no usable display
 
 struct PcDisplay {
   std::array<std::uint16_t, kCells> Memory{};  // word (y-1)*80 + (x-1)
@@ -34,9 +34,15 @@ struct PcDisplay {
 // The program-wide display.
 PcDisplay& Display();
 
-inline std::uint16_t& CellAt(int x, int y) { return Display().Memory[(y - 1) * kColumns + (x - 1)]; }
-inline std::uint8_t CharAt(int x, int y) { return CellAt(x, y) & 0xFF; }
-inline std::uint8_t AttrAt(int x, int y) { return CellAt(x, y) >> 8; }
+inline std::uint16_t& CellAt(int x, int y) {
+  return Display().Memory[(y - 1) * kColumns + (x - 1)];
+}
+inline std::uint8_t CharAt(int x, int y) {
+  return CellAt(x, y) & 0xFF;
+}
+inline std::uint8_t AttrAt(int x, int y) {
+  return CellAt(x, y) >> 8;
+}
 
 // BIOS scroll service: rows and columns 1-based here. n = 0 clears the rectangle.
 void ScrollBox(int top, int left, int bottom, int right, int n, std::uint8_t fillAttr, bool up);
@@ -51,7 +57,9 @@ void ConsoleClearRows(int top, int bottom);
 void ConsoleClearScreen();
 
 void SetCursorShape(std::uint8_t start, std::uint8_t end);
-inline bool CursorHidden() { return (Display().CursorStart & 0x20) != 0; }
+inline bool CursorHidden() {
+  return (Display().CursorStart & 0x20) != 0;
+}
 // Tall shape (insert) when the start line lies well above the end line.
 inline bool CursorTall() {
   const PcDisplay& d = Display();
