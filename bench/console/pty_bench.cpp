@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   dump = std::getenv("DUMP") != nullptr;
   std::vector<const char*> terms(argv + 2, argv + argc);
-  if (terms.empty()) terms = {"xterm-256color", "screen", "vt220"};
+  if (terms.empty())
+    terms = {"xterm-256color", "tmux-256color", "screen-256color", "screen", "linux", "vt220"};
   const std::string right = "\033[C", left = "\033[D", down = "\033[B", f1 = "\033OP",
                     f10 = "\033[21~";
   bool met = true;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the terminal benchmark (optimised, without sanitizers) and runs it: the pick
 # list and help page 7 driven in a pseudo-terminal. Arguments: terminal types to try
-# (default xterm-256color, screen, vt220).
+# (default: xterm-256color, tmux-256color, screen-256color, screen, linux, vt220).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/bench-console"
