@@ -12,6 +12,7 @@ conf=$work/tmux.conf
 printf 'set -g status off\nset -g default-size 80x25\nset -g remain-on-exit off\n' >"$conf"
 cleanup() {
   tmux -L "$sock" kill-server >/dev/null 2>&1
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
   rm -rf "$work"
 }
 trap cleanup EXIT
