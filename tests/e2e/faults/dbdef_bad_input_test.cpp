@@ -1,0 +1,178 @@
+// The real dbdef, without a terminal, on work files that end its start-up: a full disk
+// under the include file, directories where files belong, a negative database count, a
+// screen parameter file too short to hold its header. Each run ends with its error
+// number, says what it could in the include file or on standard error, and removes no
+// file but the database list file. (The command-line, parameter-file and count errors
+// of the start-up itself are tried in tests/e2e/startup.)
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/records.h"
+#include "tests/e2e/faults/run_program.h"
+
+namespace {
+
+using faults::ReadFile;
+using faults::WriteFile;
+namespace fs = std::filesystem;
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string Header(std::uint16_t databases) {
+  common::ParamHeader header;
+  header.DatabaseCount = databases;
+  header.Finished = 1;
+  auto bytes = header.Encode();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+const std::string kError2 =
+    CrLf({"  ERROR: # of dbfs in TMP is not the same as in the KTP file", "<<STOP>>"});
+const std::string kError7 =
+    CrLf({" No database names to find in screens.  Cannot continue", "<<STOP>>"});
+
+// Files laid out before the run ("/" at the end of a name makes a directory; "@" in a
+// text is the folder as a DOS directory), and what must be left after it.
+struct Case {
+  std::string What;
+  std::map<std::string, std::string> Before;
+  std::string IncludeArg;  // the include file argument
+  int ExitCode;
+  std::string Include;  // what app.inc holds afterwards (when it is the include file)
+  std::vector<std::string> Remaining;  // every entry left in the folder
+  std::string OutputHas;               // a text standard error must hold, if any
+};
+
+class DbdefBadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dbdef-faults-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  void Check(const Case& c) {
+    SCOPED_TRACE(c.What);
+    const fs::path folder = root_ / std::to_string(++n_);
+    fs::create_directories(folder);
+    const std::string dos = folder.string() + "\\";
+    for (auto [name, text] : c.Before) {
+      for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, dos);
+        at += dos.size();
+      }
+      if (name.ends_with("/")) {
+        fs::create_directories(folder / name);
+      } else {
+        WriteFile(folder / name, text);
+      }
+    }
+    faults::RunResult run = faults::RunProgram(DBDEF_BINARY, {c.IncludeArg, "param.txt"}, folder);
+    ASSERT_FALSE(run.TimedOut) << "dbdef did not end";
+    ASSERT_TRUE(run.Exited) << "dbdef ended by signal " << run.Signal << "\n" << run.Output;
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output;
+    if (c.IncludeArg == "app.inc") {
+      EXPECT_EQ(ReadFile(folder / "app.inc"), c.Include);
+    }
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(folder))
+      if (e.path().filename() != "app.inc" || c.IncludeArg != "app.inc")
+        left.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.Remaining);
+    if (!c.OutputHas.empty()) {
+      EXPECT_NE(run.Output.find(c.OutputHas), std::string::npos) << run.Output;
+    }
+  }
+
+  fs::path root_;
+  int n_ = 0;
+};
+
+const std::string kParam = "@\r\n";
+const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n1\r\nCUSTSCR\r\n@\r\n";
+
+TEST_F(DbdefBadInputTest, IncludeFileOnAFullDisk) {
+  const std::vector<Case> cases = {
+      {"error 1 cannot be written: standard error says so, the exit code stays 1",
+       {},
+       "/dev/full",
+       1,
+       "",
+       {},
+       "could not be written into /dev/full"},
+      {"error 7 likewise, and the database list file goes as error 7 has it",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", "0\r\n0\r\n@\r\n"}},
+       "/dev/full",
+       7,
+       "",
+       {"param.txt"},
+       "could not be written into /dev/full"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(DbdefBadInputTest, DirectoriesWhereFilesBelong) {
+  const std::vector<Case> cases = {
+      {"an include file that is a directory cannot be created: error 3, nothing deleted",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"out/", ""}},
+       "out",
+       3,
+       "",
+       {"out/", "param.txt", "qwd$$$$$.tmp"},
+       " Were not able to open include file out for output"},
+      {"a database list file that is a directory is not read, and not removed",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp/", ""}},
+       "app.inc",
+       1,
+       CrLf({" could  not read the temporary file", "File access denied", "<<STOP>>"}),
+       {"param.txt", "qwd$$$$$.tmp/"},
+       ""},
+      {"a screen parameter file that is a directory: error 2",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp/", ""}},
+       "app.inc",
+       2,
+       kError2,
+       {"ktp$$$$$.tmp/", "param.txt"},
+       ""},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(DbdefBadInputTest, CountsAndShortScreenParameterFiles) {
+  const std::vector<Case> cases = {
+      {"a negative database count reads no names: error 7",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", "-3\r\n0\r\n@\r\n"}},
+       "app.inc",
+       7,
+       kError7,
+       {"param.txt"},
+       ""},
+      {"an empty screen parameter file: error 2",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", ""}},
+       "app.inc",
+       2,
+       kError2,
+       {"ktp$$$$$.tmp", "param.txt"},
+       ""},
+      {"a header cut short, though its count matches: error 2",
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(2).substr(0, 7)}},
+       "app.inc",
+       2,
+       kError2,
+       {"ktp$$$$$.tmp", "param.txt"},
+       ""},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+}  // namespace
