@@ -80,7 +80,7 @@ class Editor {
     SetRawColor(fg_, bg_);
     CursorOff();
     GotoXY(col_, row_);
-    Write(Work());
+    WriteGlyphs(Work());
     GotoXY(col_, row_);
     CursorOn();
   }
@@ -150,12 +150,12 @@ class Editor {
 
   void Rewrite() const {
     GotoXY(col_, row_);
-    Write(Work());
+    WriteGlyphs(Work());
   }
 
   void TypeChar(char ch) {
     if (!insert_) {
-      Write(std::string_view(&ch, 1));
+      WriteGlyphs(std::string_view(&ch, 1));
       work_[position_] = ch;
     } else {
       int end = RunEnd(position_);

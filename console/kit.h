@@ -41,6 +41,9 @@ void MoveScreenWords(const std::uint16_t* source, std::uint16_t* destination, st
 // Console output at the cursor in the console attribute.
 void GotoXY(int x, int y);
 void Write(std::string_view text);
+// Console output that shows every byte as its glyph (no bell, backspace or line moves):
+// a field's stored text and mask must never move the cursor out of the field.
+void WriteGlyphs(std::string_view text);
 void ClearScreen();
 void ClearRows(int top, int bottom);
 

@@ -187,7 +187,10 @@ void DrawFrame(int x, int y, int w, int h, std::string_view footer) {
   PutText(x + 1, bottom, FrameAttr, edge);
   PutText(right, bottom, FrameAttr, "\xBE");
   if (!footer.empty()) {
-    PutText(x - 1 + (w - static_cast<int>(footer.size())) / 2, bottom, HighlightAttr(), footer);
+    // Never left of the frame: on a box barely wider than the footer the centring
+    // formula would start it one column before the box.
+    int start = std::max(x, x - 1 + (w - static_cast<int>(footer.size())) / 2);
+    PutText(start, bottom, HighlightAttr(), footer);
   }
 }
 

@@ -78,6 +78,19 @@ void GotoXY(int x, int y) {
 void Write(std::string_view text) {
   platform::ConsoleWrite(text);
 }
+void WriteGlyphs(std::string_view text) {
+  platform::PcDisplay& d = platform::Display();
+  for (char c : text) {
+    platform::CellAt(d.CursorX, d.CursorY) =
+        static_cast<std::uint16_t>((d.ConsoleAttr << 8) | static_cast<std::uint8_t>(c));
+    if (d.CursorX < platform::kColumns) {
+      ++d.CursorX;
+    } else if (d.CursorY < platform::kRows) {
+      d.CursorX = 1;
+      ++d.CursorY;
+    }
+  }
+}
 void ClearScreen() {
   platform::ConsoleClearScreen();
 }

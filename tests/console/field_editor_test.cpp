@@ -267,3 +267,23 @@ TEST_F(FieldEditor, FieldStaysOffTheLastCellOfTheScreen) {
 
 }  // namespace
 }  // namespace console::testing
+
+namespace console {
+namespace {
+
+using testing::KitTest;
+
+// Bell, backspace, line feed and carriage return in a mask literal or in the text show
+// as glyphs in the field; they never move the cursor out of it.
+TEST_F(KitTest, FieldControlBytesStayInsideTheField) {
+  platform::Display().Memory.fill(0x0741);
+  common::ShortString<80> text("a\x07\x08");
+  std::uint16_t key = 0;
+  EditField(text, 6, 18, 6, "X\r\n--X", false, 0, 7, key);
+  EXPECT_EQ(platform::RowText(6, 1, 17), std::string(17, 'A'));
+  EXPECT_EQ(platform::RowText(6, 18, 23), "a\r\n-- ");
+  EXPECT_EQ(platform::RowText(7), std::string(80, 'A'));
+}
+
+}  // namespace
+}  // namespace console

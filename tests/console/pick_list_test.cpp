@@ -283,3 +283,25 @@ TEST_F(PickListTest, CountBeyondTheTableShowsTheTable) {
 
 }  // namespace
 }  // namespace console::testing
+
+namespace console {
+namespace {
+
+using testing::KitTest;
+
+// A box only one column wider than the footer keeps the footer on its bottom edge.
+TEST_F(KitTest, FooterNeverStartsLeftOfTheBox) {
+  platform::Display().Memory.fill(0x0741);
+  Pick().PickItems[1] = "ONE";
+  Pick().PickCount = 1;
+  Pick().PickChoice = 1;
+  keys_.Push({keys::Enter});
+  common::ShortString<80> result;
+  PickList(1, 4, 3, 4, 7, result, "T", "", "", 0);  // box of 38 columns, rows 4-8
+  EXPECT_EQ(platform::CellAt(80, 7), 0x0741);
+  // The footer covers the left corner rather than the cell before the box.
+  EXPECT_EQ(platform::RowText(8, 1, 38), " Use arrows and press \x11\xD9 to continue \xBE");
+}
+
+}  // namespace
+}  // namespace console
