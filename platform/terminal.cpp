@@ -103,6 +103,13 @@ bool TerminalBackend::Start(std::string& why) {
     return false;
   }
   set_term(screen_);
+  if (TermString("cup").empty()) {
+    const char* term = std::getenv("TERM");
+    why = std::string("terminal type \"") + (term != nullptr ? term : "") +
+          "\" cannot address the cursor; an 80x25 text terminal is needed";
+    Stop();
+    return false;
+  }
   if (COLS < kColumns || LINES < kRows) {
     why = "terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) +
           "; at least 80x25 is needed";

@@ -123,6 +123,12 @@ t new-session -d -s "$s" -x 70 -y 20 "env TERM=xterm-256color '$probe' '$work/ke
 wait_for 10 test -s "$work/keys.$s" || fail "no answer"
 grep -qF "INVALID terminal is 70x20; at least 80x25 is needed" "$work/keys.$s" ||
   fail "$(cat "$work/keys.$s")"
+label="TERM=dumb"
+s=dumb1
+t new-session -d -s "$s" -x 80 -y 25 "env TERM=dumb '$probe' '$work/keys.$s'; sleep 120"
+wait_for 10 test -s "$work/keys.$s" || fail "no answer"
+grep -qF 'INVALID terminal type "dumb" cannot address the cursor' "$work/keys.$s" ||
+  fail "$(cat "$work/keys.$s")"
 label="no terminal"
 setsid -w "$probe" "$work/keys.none" </dev/null >/dev/null 2>&1
 grep -q "^INVALID no controlling terminal" "$work/keys.none" || fail "$(cat "$work/keys.none")"
