@@ -127,6 +127,22 @@ wait_exit() {
   done
   fail "dbdef did not end"
 }
+wait_input() {  # wait_input N: until N bytes wait unread on the pane's terminal
+  local tty i
+  tty=$(T display -p -t e2e '#{pane_tty}')
+  if ! command -v python3 >/dev/null; then
+    sleep 1
+    return 0
+  fi
+  for ((i = 0; i < limit * 20; i++)); do
+    python3 -c 'import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+n = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+sys.exit(0 if n >= int(sys.argv[2]) else 1)' "$tty" "$1" && return 0
+    sleep 0.05
+  done
+  fail "the key did not reach the terminal"
+}
 pane_state() {  # the terminal state that a stray control sequence would change
   T display -p -t e2e '#{pane_title}|#{cursor_flag}|#{insert_flag}|#{keypad_cursor_flag}|#{keypad_flag}|#{origin_flag}|#{wrap_flag}|#{mouse_any_flag}|#{alternate_on}'
 }
@@ -174,7 +190,7 @@ case $scenario in
     # signal comes.
     kill -STOP "$pid"
     keys F10
-    sleep 0.2
+    wait_input 5
     kill "-${scenario#sig}" "$pid"
     kill -CONT "$pid"
     check_error_end 8 "${aborted[@]}"
