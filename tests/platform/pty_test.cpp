@@ -17,10 +17,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/headless.h"
 #include "platform/line_console.h"
 #include "platform/pc_display.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/video.h"
 
 namespace platform {
 namespace {
@@ -337,6 +339,27 @@ TEST_F(TerminalDeathTest, SignalEndsTheWait) {
         std::_Exit(e.Outcome == KeyOutcome::Interrupted ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// With a backend already in place (a test's), starting the display starts nothing and
+// reports the mode the test set; the line console does not replace it either.
+TEST(StartVideo, KeepsAnInstalledBackend) {
+  HeadlessBackend headless;
+  ScopedHeadless scoped(headless);
+  Display().VideoMode = kModeMonoColour;
+  VideoProbe probe = StartVideo();
+  EXPECT_EQ(probe.Mode, kModeMonoColour);
+  EXPECT_EQ(CurrentBackend(), &headless);
+  StartLineConsole();
+  EXPECT_EQ(CurrentBackend(), &headless);
+  StopVideo();
+  EXPECT_EQ(CurrentBackend(), &headless);
 }
 
 }  // namespace
