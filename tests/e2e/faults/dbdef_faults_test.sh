@@ -111,7 +111,8 @@ start_dbdef() {  # start_dbdef INCLUDEFILE
 dbdef_pid() {
   local i pid
   for ((i = 0; i < limit * 20; i++)); do
-    if [ -f "$tmp/dbdef.pid" ] && pid=$(pgrep -P "$(cat "$tmp/dbdef.pid")" -x dbdef); then
+    # The pane's shell has one child, dbdef (by any name: a launcher may have run it).
+    if [ -f "$tmp/dbdef.pid" ] && pid=$(pgrep -P "$(cat "$tmp/dbdef.pid")"); then
       echo "$pid"
       return 0
     fi
