@@ -15,7 +15,8 @@
 #   resize                 40x10 and back: the screen drawn again in full, the run goes on
 #   control-names          names with escape sequences and control bytes show as glyphs;
 #                          the terminal's title, modes and screen are untouched
-#   dev-full               the include file on /dev/full: error 6 on the screen
+#   dev-full               the include file on /dev/full: error 6 on the screen, a key
+#   dev-full-sigterm       ends its wait, or a signal does; the exit code stays 6
 #   ktp-odd                field records of unknown databases and a torn last record: the
 #                          fields of the database are offered, the rest is passed over
 #   ktp-short              a screen parameter file that ends after its header: error 5
@@ -254,7 +255,7 @@ case $scenario in
     check_error_end 8 "${aborted[@]}"
     ;;
 
-  dev-full)
+  dev-full | dev-full-sigterm)
     make_work CUSTSCR
     start_dbdef /dev/full
     # One level: its database taken at once, one screen, no search screen, one index.
@@ -278,7 +279,8 @@ case $scenario in
     # Written at the cursor, after the prompt of row 6, so it runs on into row 7.
     wait_for_text "Press key to make selection Could not write into inlcude file /dev/full"
     wait_for " press F10 to abort generation"
-    keys F10
+    # Any key ends the wait; so does a signal, and the error stays the one reported.
+    if [ "$scenario" = dev-full ]; then keys F10; else kill -TERM "$(dbdef_pid)"; fi
     rc=$(wait_exit)
     [ "$rc" = 6 ] || fail "exit code $rc, expected 6"
     [ ! -e "$list" ] || fail "the database list file is still there"
