@@ -48,15 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t fg = in.Byte();
   const std::uint8_t bg = in.Byte();
   const bool mono = (in.Byte() & 1) != 0;
-  // The field goes out through console output, which acts on bell, backspace, line feed
-  // and carriage return; those bytes in a mask or text move the cursor off the field
-  // (fuzz/regressions/field_editor_control_bytes_in_mask), so they stand for '?' here.
-  std::string mask(in.Text(100));
-  std::string initial(in.Text(80));
-  for (std::string* s : {&mask, &initial}) {
-    std::replace_if(
-        s->begin(), s->end(), [](char c) { return c == 7 || c == 8 || c == 10 || c == 13; }, '?');
-  }
+  const std::string mask(in.Text(100));
+  const std::string initial(in.Text(80));
   common::ShortString<80> text = std::string_view(initial);
   const std::string_view keyBytes = in.Rest();
 

@@ -30,12 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view keyBytes = in.Take(in.Word() % 4097);
   const int count = in.Word() % 257;
   const auto choice = static_cast<std::int16_t>(in.Word());
-  // (width + 2) * cols + 2 between 39 and 80 columns. The footer starts at column
-  // x - 1 + (boxWidth - 37) / 2, so a box of 38 columns has it one column left of the
-  // frame (fuzz/regressions/pick_list_footer_left_of_narrow_box); 39 is the narrowest box
-  // that holds it.
+  // (width + 2) * cols + 2 between 38 (wider than the footer) and 80 columns.
   const int cols = in.InRange(1, 39);
-  const int width = in.InRange(std::max(0, (37 + cols - 1) / cols - 2), 78 / cols - 2);
+  const int width = in.InRange(std::max(0, (36 + cols - 1) / cols - 2), 78 / cols - 2);
   const int boxWidth = (width + 2) * cols + 2;
   const int rows = in.InRange(1, 22);
   const int x = in.InRange(1, platform::kColumns - boxWidth + 1);
