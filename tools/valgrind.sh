@@ -62,8 +62,15 @@ done
 # The test discovery at build time ran the test executables already: start afresh.
 rm -f "$logs"/*.log
 
+# Left out, as valgrind cannot take part in them:
+# - ProgramTest.EveryWriteFailingInTurn caps scrscan's file size (RLIMIT_FSIZE) down to
+#   0 bytes, under which valgrind cannot write its own files;
+# - e2e_dbdef_signal looks dbdef up by its process name, which under valgrind is
+#   memcheck's. The e2e_faults_sig* tests send the same signals to dbdef under valgrind.
+skip='^(ProgramTest\.EveryWriteFailingInTurn|e2e_dbdef_signal)$'
+
 status=0
-ctest --test-dir "$build" -j "$jobs" --timeout 1500 --output-on-failure \
+ctest --test-dir "$build" -j "$jobs" --timeout 1500 --output-on-failure -E "$skip" \
   ${VALGRIND_TESTS:+-R "$VALGRIND_TESTS"} || status=$?
 
 # A program that a test's end hung up on may still be writing its report.
@@ -87,7 +94,7 @@ echo "memcheck: $runs processes ($programs runs of scrscan and dbdef), ${#bad[@]
 for log in "${bad[@]}"; do
   echo "--- $log"
   grep -E '^==[0-9]+== (Command|.*(Invalid|uninitialised|definitely|indirectly|possibly|ERROR SUMMARY))' "$log" |
-    head -20
+    head -20 || true
 done
 if [ "${#bad[@]}" -gt 0 ] || [ "$status" -ne 0 ] || [ "$runs" -eq 0 ]; then
   exit 1
