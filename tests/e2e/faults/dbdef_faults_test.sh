@@ -20,6 +20,8 @@
 #   ktp-odd                field records of unknown databases and a torn last record: the
 #                          fields of the database are offered, the rest is passed over
 #   ktp-short              a screen parameter file that ends after its header: error 5
+#   error4-key             one argument: error 4 on the screen, ended by a key, or by
+#   error4-sigterm         a signal; nothing of the key left over
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -105,9 +107,9 @@ printf 'dbdef ended with %s\n' "$rc"
 echo "$rc" >"$st.rc"
 exec sleep 3600 # the pane stays alive for the checks; the server's end takes it down
 SCRIPT
-start_dbdef() {  # start_dbdef INCLUDEFILE
+start_dbdef() {  # start_dbdef ARG...: dbdef with these arguments (paths without blanks)
   T new-session -d -s e2e -x 80 -y 25 -c "$work" \
-    "env TERM=tmux-256color bash $tmp/run.sh $tmp/dbdef $dbdef $1 $par"
+    "env TERM=tmux-256color bash $tmp/run.sh $tmp/dbdef $dbdef $*"
 }
 dbdef_pid() {
   local i pid
@@ -185,7 +187,7 @@ aborted=(" Database definition aborted by user." "<<STOP>>")
 case $scenario in
   sigterm | sighup | sigint)
     make_work CUSTSCR ORDSCR ORDSRCH
-    start_dbdef "$inc"
+    start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
     pid=$(dbdef_pid)
     # The key reaches the terminal while dbdef is stopped, so it is still unread when the
@@ -201,7 +203,7 @@ case $scenario in
 
   hangup)
     make_work CUSTSCR ORDSCR ORDSRCH
-    start_dbdef "$inc"
+    start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
     T kill-pane -t e2e
     rc=$(wait_exit)
@@ -213,7 +215,7 @@ case $scenario in
 
   resize)
     make_work CUSTSCR ORDSCR ORDSRCH
-    start_dbdef "$inc"
+    start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
     full=$(screen)
     T resize-window -t e2e -x 40 -y 10
@@ -237,7 +239,7 @@ case $scenario in
     # The two databases and three screens renamed: a window title, leaving the alternate
     # screen, shift-out, a full reset, erase display, the line-drawing set.
     printf '%s\r\n' 2 $'\e]2;PW\a' $'\e[?1049l' 3 $'\e[2J' $'\ec' $'\x0e\e(0ab' "$work\\" >"$list"
-    start_dbdef "$inc"
+    start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
     state=$(pane_state)
     # The menu shows both names, escape as ←, bell as •.
@@ -257,7 +259,7 @@ case $scenario in
 
   dev-full | dev-full-sigterm)
     make_work CUSTSCR
-    start_dbdef /dev/full
+    start_dbdef /dev/full "$par"
     # One level: its database taken at once, one screen, no search screen, one index.
     wait_for "Select the data entry screens for database CUSTOMER:" 3
     keys Right Right Enter
@@ -300,7 +302,7 @@ case $scenario in
       printf '\x0a\x00\x00\x00\x00'"\\x$2\\x$3"
     }
     { rec GHOST 07 00; rec WRAITH ff ff; head -c 61 /dev/zero; } >>"$ktp"
-    start_dbdef "$inc"
+    start_dbdef "$inc" "$par"
     wait_for "Select the data entry screens for database CUSTOMER:" 3
     keys Right Right Enter Enter
     wait_for "Select the search criteria screen for database CUSTOMER:" 3
@@ -315,12 +317,35 @@ case $scenario in
   ktp-short)
     make_work CUSTSCR
     head -c 122 "$ktp" >"$ktp.new" && mv "$ktp.new" "$ktp"
-    start_dbdef "$inc"
+    start_dbdef "$inc" "$par"
     wait_for "Select the data entry screens for database CUSTOMER:" 3
     keys Right Right Enter Enter
     wait_for "Select the search criteria screen for database CUSTOMER:" 3
     keys Enter
     check_error_end 5 " Databases containing all MEMO type fields are not allowed" "<<STOP>>"
+    ;;
+
+  error4-key | error4-sigterm)
+    # One argument: the message on the terminal, then any key, or a signal, ends the run
+    # with exit code 4. No byte of the key is left over, nothing is made or removed.
+    make_work CUSTSCR
+    start_dbdef "$inc"
+    wait_for " press F10 to abort"
+    if [ "$scenario" = error4-key ]; then
+      keys F10
+    else
+      pid=$(dbdef_pid)
+      kill -STOP "$pid"
+      keys F10
+      wait_input 5
+      kill -TERM "$pid"
+      kill -CONT "$pid"
+    fi
+    rc=$(wait_exit)
+    [ "$rc" = 4 ] || fail "exit code $rc, expected 4"
+    [ ! -e "$inc" ] || fail "an include file was made"
+    [ -f "$list" ] && [ -f "$par" ] && [ -f "$ktp" ] || fail "a work file was removed"
+    check_terminal
     ;;
 
   *)
