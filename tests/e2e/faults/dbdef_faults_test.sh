@@ -13,6 +13,7 @@
 #                          terminal: error 8, the terminal as it was, nothing left to read
 #   hangup                 the pane killed under dbdef: error 8, files as after error 8
 #   resize                 40x10 and back: the screen drawn again in full, the run goes on
+#   small-sigterm          SIGTERM while the pane is 40x10: error 8, the terminal given back
 #   control-names          names with escape sequences and control bytes show as glyphs;
 #                          the terminal's title, modes and screen are untouched
 #   dev-full               the include file on /dev/full: error 6 on the screen, a key
@@ -232,6 +233,18 @@ case $scenario in
     wait_for "Select the data entry screens for database CUSTOMER:" 3
     kill -TERM "$(dbdef_pid)"
     check_error_end 8 "${aborted[@]}"
+    ;;
+
+  small-sigterm)
+    # Ended while the terminal is too small to show the screen: given back all the same.
+    make_work CUSTSCR ORDSCR ORDSRCH
+    start_dbdef "$inc" "$par"
+    wait_for "Select level 1 database for this application:" 3
+    T resize-window -t e2e -x 40 -y 10
+    wait_for "Select level 1 database" 3
+    kill -TERM "$(dbdef_pid)"
+    check_error_end 8 "${aborted[@]}"
+    check_screen_back
     ;;
 
   control-names)
