@@ -30,6 +30,7 @@ build=$(cd "$build" && pwd -P)
 logs=$build/memcheck
 jobs=${VALGRIND_JOBS:-2}
 
+# shellcheck disable=SC2054 # the commas belong to the option values
 options=(--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible
   --num-callers=40 --child-silent-after-fork=yes)

@@ -254,10 +254,13 @@ case $scenario in
     printf '%s\r\n' 2 $'\e]2;PW\a' $'\e[?1049l' 3 $'\e[2J' $'\ec' $'\x0e\e(0ab' "$work\\" >"$list"
     start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
-    state=$(pane_state)
-    # The menu shows both names, escape as ←, bell as •.
+    # The menu shows both names, escape as ←, bell as •; the title is not set and the
+    # screen is still the alternate one.
     wait_for "←]2;PW•"
     wait_for "←[?1049l"
+    state=$(pane_state)
+    case $state in PW\|* | *\|0) fail "a database name reached the terminal: $state" ;; esac
+    # The screen names come up in the next menu; the state so far is their baseline.
     keys Enter
     wait_for "Select the data entry screens for database ←]2;PW•:" 3
     wait_for "←[2J"
@@ -265,7 +268,6 @@ case $scenario in
     wait_for "♫←(0ab"
     [ "$(pane_state)" = "$state" ] || fail "the terminal state changed: $state -> $(pane_state)"
     screen | sed -n 1p | grep -qF "Database Definition Screen" || fail "the screen was cleared"
-    case $(pane_state) in PW* | *PW\|*) fail "the window title was set" ;; esac
     kill -TERM "$(dbdef_pid)"
     check_error_end 8 "${aborted[@]}"
     ;;
