@@ -90,4 +90,17 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   return run;
 }
 
+// True when the user uid may run program (every folder on its path searchable by them).
+inline bool RunnableAs(int uid, int gid, const std::string& program) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(static_cast<gid_t>(gid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0)
+      ::_exit(2);
+    ::_exit(::access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace faults

@@ -433,6 +433,8 @@ TEST_F(ScrscanBadInputTest, ThirtySixScreensOf255Fields) {
 // unprivileged user when the tests run as root): standard error says what failed, and
 // nothing is left that looks like a finished run.
 TEST_F(ScrscanBadInputTest, ReadOnlyWorkDirectory) {
+  if (::geteuid() == 0 && !faults::RunnableAs(65534, 65534, SCRSCAN_BINARY))
+    GTEST_SKIP() << "an unprivileged user cannot reach " << SCRSCAN_BINARY;
   auto layout = [](bool logWritable, bool paramWritable) {
     return [=](const fs::path& folder) -> std::optional<std::string> {
       WriteFile(folder / "scr" / "A.ATR", Atr({{"CUSTNO"}}));
