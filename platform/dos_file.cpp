@@ -253,6 +253,7 @@ int TextReader::SkipLine() {
 
 int TextReader::ReadIntegerLine(std::int32_t& value) {
   value = 0;
+  integerOutOfRange_ = false;
   std::string line;
   // An integer line is never longer than a few characters; the rest is skipped anyway.
   int st = ReadLine(line, 256);
@@ -266,10 +267,14 @@ int TextReader::ReadIntegerLine(std::int32_t& value) {
   }
   if (i >= line.size() || line[i] < '0' || line[i] > '9') return kInvalidNumericFormat;
   std::uint32_t v = 0;
+  std::uint64_t magnitude = 0;  // saturates: only tells whether the number fits 32 bits
   while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
     v = v * 10u + static_cast<std::uint32_t>(line[i] - '0');
+    magnitude = std::min<std::uint64_t>(magnitude * 10 + static_cast<unsigned>(line[i] - '0'),
+                                        std::uint64_t{1} << 40);
     ++i;
   }
+  integerOutOfRange_ = magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu);
   if (negative) v = 0u - v;
   value = static_cast<std::int32_t>(v);
   return kDosOk;

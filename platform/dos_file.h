@@ -65,6 +65,9 @@ class TextReader {
   // ignored. No digits after the blanks (an empty line included) gives 106. The value
   // wraps modulo 2^32, so its low bits are always those of the written number.
   int ReadIntegerLine(std::int32_t& value);
+  // Whether the last integer line held a number outside the 32-bit signed range (its value
+  // then carries only the low bits), for readers that need the number itself.
+  bool IntegerOutOfRange() const { return integerOutOfRange_; }
   // Number rule: skips blanks, control characters and line ends; reads the characters up
   // to the next blank, control character or line end as a 16-bit signed integer. End of
   // file before any such character gives 0 without failure; a token that is not an
@@ -84,6 +87,7 @@ class TextReader {
   int fd_ = -1;
   bool ctrlZEnds_ = false;
   bool atEnd_ = false;
+  bool integerOutOfRange_ = false;
   int status_ = 0;
   std::string path_;
   std::vector<char> buffer_;

@@ -59,9 +59,10 @@ Selection ReadSelection(ScanState& state, const std::string& path, std::string& 
     return Selection::Malformed;
   }
   if (st != kDosOk) return unreadable(st);
-  if (n < 0 || n > kMaxScreens) {
-    problem = "The number of screens must be 0 to " + std::to_string(kMaxScreens) + ", not " +
-              std::to_string(n);
+  if (in.IntegerOutOfRange() || n < 0 || n > kMaxScreens) {
+    problem = "The number of screens must be 0 to " + std::to_string(kMaxScreens) +
+              (in.IntegerOutOfRange() ? std::string(", not a number this large")
+                                      : ", not " + std::to_string(n));
     return Selection::Malformed;
   }
   std::string directory;

@@ -143,6 +143,14 @@ TEST_F(DosFileTest, IntegerLines) {
   std::int32_t v = 0;
   EXPECT_EQ(r.ReadIntegerLine(v), 0);
   EXPECT_EQ(v & 0xFF, 0xFF);
+  EXPECT_TRUE(r.IntegerOutOfRange());
+  for (const char* fits : {"2147483647", "-2147483648"}) {
+    std::string q = Put("fits", std::string(fits) + "\r\n");
+    TextReader f;
+    ASSERT_EQ(f.Open(q), 0);
+    EXPECT_EQ(f.ReadIntegerLine(v), 0);
+    EXPECT_FALSE(f.IntegerOutOfRange()) << fits;
+  }
 }
 
 TEST_F(DosFileTest, NumberRule) {

@@ -153,6 +153,9 @@ TEST_F(DriverTest, MalformedSelectionFileIsAFatalOutcome) {
       {"\r\n", "Line 1 does not hold the number of screens"},
       {Lines(many), "The number of screens must be 0 to 36, not 37"},
       {"-1\r\n", "The number of screens must be 0 to 36, not -1"},
+      // Its low bits would read as 1.
+      {Lines({"4294967297", Dir(), "S1"}),
+       "The number of screens must be 0 to 36, not a number this large"},
       {"2\r\n", "Line 2 (the screen directory) is missing"},
       {Lines({"3", Dir(), "S1", "S2"}), "The list of screens ends before screen 3"},
   };
