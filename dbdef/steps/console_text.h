@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/kit.h"
+#include "platform/pc_display.h"
 
 namespace dbdef {
 
@@ -23,11 +24,14 @@ inline constexpr std::uint8_t kWhite = 15;
 inline constexpr std::uint8_t kYellowOnBlue = 0x1E;
 inline constexpr std::uint8_t kLightCyanOnBlue = 0x1B;
 
-// Blanks the question row (row 3, above the menu box) before a menu writes its title, so
-// that no tail of a longer former title stays beside it.
+// Blanks the characters of the question row (row 3, above the menu box) before a menu
+// writes its title, so that no tail of a longer former title stays beside it. Each cell
+// keeps its attribute: the row looks as if the former title had been shorter.
 inline void ClearQuestionRow() {
-  console::SetColor(kYellow, kBlue);
-  console::ClearRows(3, 3);
+  for (int x = 1; x <= platform::kColumns; ++x) {
+    std::uint16_t& cell = platform::CellAt(x, 3);
+    cell = static_cast<std::uint16_t>((cell & 0xFF00) | ' ');
+  }
 }
 
 }  // namespace dbdef
