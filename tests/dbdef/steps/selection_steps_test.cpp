@@ -369,5 +369,18 @@ TEST_F(SearchStepTest, ChoicesExitAndF10) {
             " Select the search criteria screen for database CUST:");
 }
 
+// A shorter title leaves nothing of a longer one beside it; the cells keep their colours.
+TEST_F(SearchStepTest, TheTitleRowHoldsOnlyTheNewTitle) {
+  Load({"CUST"}, {"S1"});
+  console::PutText(1, 3, 0x1A, std::string(80, 'x'));
+  keys_.Push({keys::Enter});
+  SelectSearchScreen("CUST", 1);
+  const std::string title = " Select the search criteria screen for database CUST:";
+  EXPECT_EQ(RowOf(keys_.Screens[0], 3), title + std::string(80 - title.size(), ' '));
+  std::string menuAttrs;
+  for (int x = 60; x <= 80; ++x) menuAttrs += "1A";
+  EXPECT_EQ(platform::RowAttrs(3, 60, 80), menuAttrs);
+}
+
 }  // namespace
 }  // namespace dbdef::test
