@@ -71,6 +71,20 @@ int WriteError(int err) {
 
 bool IsControl(int c) { return c <= ' ' || c == 127; }
 
+// Opens hostPath with flags; a folder is refused as access denied, as DOS refuses it (a
+// read-only open of a folder succeeds on Linux).
+int OpenFd(const std::string& hostPath, int flags, int& fd) {
+  fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return OpenError(errno, hostPath);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return kAccessDenied;
+  }
+  return kDosOk;
+}
+
 }  // namespace
 
 std::string HostPath(std::string_view dosPath) {
@@ -154,16 +168,9 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   atEnd_ = false;
   status_ = 0;
   pos_ = size_ = 0;
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenError(errno, hostPath);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
-  fd_ = fd;
-  buffer_.resize(kReadChunk);
-  return kDosOk;
+  int st = OpenFd(hostPath, O_RDONLY, fd_);
+  if (st == kDosOk) buffer_.resize(kReadChunk);
+  return st;
 }
 
 int TextReader::Fill() {
@@ -333,12 +340,7 @@ int TextWriter::Create(const std::string& hostPath) {
   path_ = hostPath;
   status_ = 0;
   buffer_.clear();
-  struct stat st;
-  if (::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(errno, hostPath);
-  fd_ = fd;
-  return kDosOk;
+  return OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_);
 }
 
 int TextWriter::Write(std::string_view bytes) {
@@ -410,25 +412,12 @@ RecordFile::~RecordFile() { Close(); }
 
 int RecordFile::Create(const std::string& hostPath) {
   Close();
-  struct stat st;
-  if (::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(errno, hostPath);
-  fd_ = fd;
-  return kDosOk;
+  return OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_);
 }
 
 int RecordFile::Open(const std::string& hostPath, bool writable) {
   Close();
-  int fd = ::open(hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return OpenError(errno, hostPath);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
-  fd_ = fd;
-  return kDosOk;
+  return OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_);
 }
 
 int RecordFile::Read(std::uint32_t recordNo, common::RecordBytes& bytes) {
