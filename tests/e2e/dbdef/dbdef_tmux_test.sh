@@ -19,6 +19,7 @@ tmp=$(mktemp -d)
 sock="dbdef-e2e-$$-$RANDOM"
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
   rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -33,6 +33,7 @@ tmp=$(mktemp -d)
 sock="dbdef-faults-$$-$RANDOM"
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
   rm -rf "$tmp"
 }
 trap cleanup EXIT

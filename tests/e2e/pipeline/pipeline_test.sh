@@ -25,6 +25,7 @@ inc="$tmp/out put/orders.inc"
 sock="dbtools-pipe-$$-$RANDOM"
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
   rm -rf "$base"
 }
 trap cleanup EXIT
