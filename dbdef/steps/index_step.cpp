@@ -76,6 +76,13 @@ void DefineIndexes(int level) {
   pick.PickCount = n;
   if (n == 2) ReportError(5);
 
+  // F10 abandons the question: the index being chosen keeps its former fields, and the
+  // count covers the indexes defined before the step and those completed in it.
+  const std::int16_t formerCount = set.IndexCount;
+  auto keepFormer = [&](int completed) {
+    set.IndexCount = std::max<std::int16_t>(formerCount, static_cast<std::int16_t>(completed));
+  };
+
   const std::string fieldsTitle =
       ": Select up to 10 index fields to sort database " + m.Databases[d].Name.Str() + ":";
 
@@ -88,6 +95,7 @@ void DefineIndexes(int level) {
     WriteAt(3, labelRow, kYellow, kBlue, label);
     static SavedMenu saved;  // a 4 KB copy: kept off the stack, one index at a time
     saved.Take();
+    const auto formerFields = index.FieldNames;
 
     int j = 1;
     common::ShortString<255> expression;
@@ -107,7 +115,11 @@ void DefineIndexes(int level) {
         ClearQuestionRow();
         console::PickList(1, 4, 3, 4, 17, result, "Create ", std::string("Index ") + letter,
                           fieldsTitle, 5);
-        if (pick.Aborted) return;
+        if (pick.Aborted) {
+          index.FieldNames = formerFields;
+          keepFormer(i - 1);
+          return;
+        }
 
         const int chosen = pick.PickChoice;
         if (chosen == 2) {  // "<Restart>"
@@ -154,6 +166,7 @@ void DefineIndexes(int level) {
     console::EditField(description, 6, 3, 73, "X", true, 0, 7, key);
     if (key == console::keys::F10) {
       pick.Aborted = true;
+      keepFormer(i);
       return;
     }
     index.Description = description;

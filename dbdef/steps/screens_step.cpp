@@ -44,6 +44,8 @@ void SelectScreens(std::string_view databaseName, int level) {
   console::PickState& pick = console::Pick();
   LevelEntry& entry = m.Levels[level];
   const std::string frame(1, '\xBA');
+  // F10 abandons the question: the level keeps the screens it had before it.
+  const auto formerScreens = entry.ScreenNumbers;
 
   for (;;) {  // one pass; "<Restart>" begins another
     WriteAt(3, 12, kYellow, kBlue, "Data entry screens..........:");
@@ -72,7 +74,10 @@ void SelectScreens(std::string_view databaseName, int level) {
       ClearQuestionRow();
       console::PickList(1, 4, 3, 4, 17, result, "Select the", " data entry screens ",
                         "for database " + std::string(databaseName) + ":", 1);
-      if (pick.Aborted) return;
+      if (pick.Aborted) {
+        entry.ScreenNumbers = formerScreens;
+        return;
+      }
       const int chosen = pick.PickChoice;
       if (chosen == 2) {
         restart = true;

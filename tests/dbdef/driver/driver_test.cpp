@@ -10,6 +10,8 @@
 namespace dbdef::test {
 namespace {
 
+using Keys = std::vector<std::uint16_t>;
+
 class DriverTest : public StepsTest {
  protected:
   void WriteWorkFiles(const std::vector<std::string>& databases,
@@ -62,6 +64,30 @@ class DriverTest : public StepsTest {
   std::string Include() { return ReadFile(dir_ / "out.inc"); }
   bool ListFileExists() { return fs::exists(dir_ / "QWD$$$$$.TMP"); }
 
+  // The keys of the worked example up to the navigation on level 2, before the F10 that
+  // writes it.
+  void KeyWorkedExample() {
+    // Level 1: CUSTOMER, CUSTSCR, no search screen, Index A CUSTNO, Index B NAME+CITY.
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
+    keys_.Type("Customers by number");
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
+    keys_.Type("Customers by name");
+    keys_.Push({keys::Enter, keys::Enter});
+    // PgDn onto level 2, not entered yet: its steps run at once. ORDERS is the last database.
+    keys_.Push({keys::PgDn});
+    keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
+    keys_.Push({keys::Enter});                                         // link by CUSTNO
+    keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});  // ORDSRCH
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});  // ORDNO
+    keys_.Type("Orders by number");
+    keys_.Push({keys::Enter, keys::Enter});
+  }
+
   // The keys of a first visit to a level whose menus all start on their first item: the
   // database as it stands, the first screen, the first field as link, no search screen,
   // Index A on the first field, no Index B.
@@ -100,25 +126,7 @@ class DriverTest : public StepsTest {
 
 TEST_F(DriverTest, TheWorkedExampleKeyedIn) {
   WorkedExampleFiles();
-  // Level 1: CUSTOMER, CUSTSCR, no search screen, Index A CUSTNO, Index B NAME+CITY.
-  keys_.Push({keys::Enter});
-  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
-  keys_.Push({keys::Enter});
-  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
-  keys_.Type("Customers by number");
-  keys_.Push({keys::Enter});
-  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});
-  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
-  keys_.Type("Customers by name");
-  keys_.Push({keys::Enter, keys::Enter});
-  // PgDn onto level 2, not entered yet: its steps run at once. ORDERS is the last database.
-  keys_.Push({keys::PgDn});
-  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
-  keys_.Push({keys::Enter});                                         // link by CUSTNO
-  keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});  // ORDSRCH
-  keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});  // ORDNO
-  keys_.Type("Orders by number");
-  keys_.Push({keys::Enter, keys::Enter});
+  KeyWorkedExample();
   keys_.Push({keys::F10});
 
   EXPECT_EQ(RunProgram(), 0);
@@ -127,6 +135,48 @@ TEST_F(DriverTest, TheWorkedExampleKeyedIn) {
   EXPECT_FALSE(ListFileExists());
   EXPECT_TRUE(fs::exists(dir_ / "dbdef.par"));
   EXPECT_TRUE(platform::CursorHidden());
+}
+
+// A question abandoned with F10 on a re-entered level leaves the former answer whole: the
+// include file is the one the level had before the re-entry.
+TEST_F(DriverTest, AnAbandonedQuestionLeavesTheFormerAnswer) {
+  const Keys level2 = {keys::F9};                                   // ORDERS: no database menu
+  const Keys level1 = {keys::PgUp, keys::F9, keys::Enter};          // CUSTOMER kept
+  const Keys level2ToIndexA = {keys::F9, keys::Enter, keys::Enter,  // ORDSCR, <Exit>
+                               keys::Enter,                         // link CUSTNO
+                               keys::Enter};                        // ORDSRCH
+  const Keys level1ToIndexB = {keys::PgUp,  keys::F9,    keys::Enter,
+                               keys::Enter, keys::Enter, keys::Enter,  // CUSTSCR, <Exit>, no search
+                               keys::Enter, keys::Enter, keys::Enter};  // CUSTNO, <Exit>, text kept
+  struct Case {
+    const char* what;
+    Keys toQuestion;
+    Keys answer;  // keys given before the F10 that abandons the question
+  };
+  const std::vector<Case> cases = {
+      {"another screen picked", level2, {keys::Right, keys::Enter}},
+      {"the former screen picked, then another",
+       level2,
+       {keys::Enter, keys::Right, keys::Right, keys::Enter}},
+      {"another field picked for an index", level2ToIndexA, {keys::Right, keys::Enter}},
+      {"an index restarted", level2ToIndexA, {keys::Left, keys::Enter}},
+      {"a field picked for the second index", level1ToIndexB, {keys::Right, keys::Enter}},
+      {"the first index's description left",
+       level1,
+       {keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    WorkedExampleFiles();
+    KeyWorkedExample();
+    keys_.Push(c.toQuestion);
+    keys_.Push(c.answer);
+    keys_.Push({keys::F10, keys::F10});  // abandon the question, then write
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(keys_.Pending(), 0u);
+    EXPECT_EQ(Include(), CrLf(kWorkedExample));
+  }
 }
 
 TEST_F(DriverTest, F10ThenYesAbandonsTheDefinition) {

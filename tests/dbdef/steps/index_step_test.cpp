@@ -108,7 +108,7 @@ TEST_F(IndexStepTest, RestartGivesTheFieldsBackAndEmptiesTheIndex) {
   keys_.Push({keys::F10});
   DefineIndexes(1);
   EXPECT_TRUE(console::Pick().Aborted);
-  EXPECT_EQ(Set().IndexCount, 0);
+  EXPECT_EQ(Set().IndexCount, 1);  // F10 undoes the restart's count; index A stays
   for (const auto& name : Index(2).FieldNames) EXPECT_TRUE(name.Empty());
   EXPECT_EQ(console::Pick().PickCount, 6);  // the whole list again
   EXPECT_EQ(Items(6), (std::vector<std::string>{"<Exit>", "<Restart>", "CUSTNO", "AMOUNT",
@@ -200,7 +200,7 @@ TEST_F(IndexStepTest, TheKeyThatEndsTheEditorDecidesWhetherTheDescriptionIsKept)
   }
 }
 
-TEST_F(IndexStepTest, F10InTheFieldMenuKeepsTheCountsButNotTheNamesChosen) {
+TEST_F(IndexStepTest, F10InTheFieldMenuKeepsTheFormerIndex) {
   Set().IndexCount = 2;
   Index(1).FieldNames[1] = "PAID";
   Index(1).Expression = "IIF(PAID,\"T\",\"F\")";
@@ -210,7 +210,7 @@ TEST_F(IndexStepTest, F10InTheFieldMenuKeepsTheCountsButNotTheNamesChosen) {
   DefineIndexes(1);
   EXPECT_TRUE(console::Pick().Aborted);
   EXPECT_EQ(Set().IndexCount, 2);
-  EXPECT_EQ(Index(1).FieldNames[1].Str(), "AMOUNT");
+  EXPECT_EQ(Index(1).FieldNames[1].Str(), "PAID");
   EXPECT_EQ(Index(1).IndexFieldCount, 1);
   EXPECT_EQ(Index(1).Expression.Str(), "IIF(PAID,\"T\",\"F\")");
 }

@@ -214,7 +214,7 @@ TEST_F(ScreensStepTest, AReEntryPreselectsTheFormerScreensInOrder) {
   EXPECT_EQ(level.ScreenNumbers[2], 5);
 }
 
-TEST_F(ScreensStepTest, ExitAtOnceClearsTheScreensAndF10KeepsThem) {
+TEST_F(ScreensStepTest, ExitAtOnceClearsTheScreensAndF10KeepsThemAsTheyWere) {
   Load({"CUST"}, {"S1", "S2", "S3"});
   LevelEntry& level = Model().Levels[1];
   level.ScreenNumbers[1] = 1;
@@ -227,8 +227,9 @@ TEST_F(ScreensStepTest, ExitAtOnceClearsTheScreensAndF10KeepsThem) {
   SelectScreens("CUST", 1);
   EXPECT_TRUE(console::Pick().Aborted);
   EXPECT_EQ(level.ScreenTotal, 3);
-  EXPECT_EQ(level.ScreenNumbers[1], 3);  // written as chosen
+  EXPECT_EQ(level.ScreenNumbers[1], 1);  // the pick of the abandoned pass is undone
   EXPECT_EQ(level.ScreenNumbers[2], 2);
+  EXPECT_EQ(level.ScreenNumbers[3], 3);
 
   console::Pick().Aborted = false;
   keys_.Push({keys::Home, keys::Enter});

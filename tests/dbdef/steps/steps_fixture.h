@@ -46,6 +46,9 @@ class StepKeys : public platform::Backend {
   void Push(std::initializer_list<std::uint16_t> codes) {
     for (auto c : codes) queue_.push_back(c);
   }
+  void Push(const std::vector<std::uint16_t>& codes) {
+    for (auto c : codes) queue_.push_back(c);
+  }
   void Push(std::uint16_t code, int times) {
     for (int i = 0; i < times; ++i) queue_.push_back(code);
   }
