@@ -8,13 +8,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "platform/system_calls.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+
+int lastSystemError = 0;  // errno of the latest failing call
+
+// Keeps err as the latest failure's errno and gives it back.
+int Failed(int err) {
+  lastSystemError = err;
+  return err;
+}
 
 bool Exists(const std::string& p) {
   struct stat st;
@@ -52,10 +63,10 @@ std::string FindAnyCase(const std::string& dir, const std::string& name) {
 
 int WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+    ssize_t n = Sys().Write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Failed(errno);
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -69,23 +80,30 @@ int WriteError(int err) {
   return kDiskWriteError;
 }
 
-bool IsControl(int c) { return c <= ' ' || c == 127; }
+bool IsControl(int c) {
+  return c <= ' ' || c == 127;
+}
 
 // Opens hostPath with flags; a folder is refused as access denied, as DOS refuses it (a
 // read-only open of a folder succeeds on Linux).
 int OpenFd(const std::string& hostPath, int flags, int& fd) {
-  fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(errno, hostPath);
+  fd = Sys().Open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return OpenError(Failed(errno), hostPath);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    Sys().Close(fd);
     fd = -1;
+    Failed(EISDIR);
     return kAccessDenied;
   }
   return kDosOk;
 }
 
 }  // namespace
+
+int LastSystemError() {
+  return lastSystemError;
+}
 
 std::string HostPath(std::string_view dosPath) {
   std::string s(dosPath);
@@ -102,8 +120,8 @@ std::string ResolvePath(std::string_view dosDirectory, std::string_view name, Na
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t slash = rest.find('/', start);
-    std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos
-                                                                     : slash - start);
+    std::string part =
+        rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     std::string candidate = path + part;
     if (!part.empty() && !Exists(candidate)) {
       std::string base = path.empty() ? "." : path;
@@ -148,8 +166,22 @@ int DeleteFile(const std::string& hostPath) {
   struct stat st;
   if (::lstat(hostPath.c_str(), &st) != 0) return OpenError(errno, hostPath);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (::unlink(hostPath.c_str()) != 0) return OpenError(errno, hostPath);
+  if (Sys().Unlink(hostPath.c_str()) != 0) return OpenError(errno, hostPath);
   return kDosOk;
+}
+
+bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode) {
+  real = hostPath;
+  mode = -1;
+  if (char* resolved = ::realpath(hostPath.c_str(), nullptr)) {
+    real = resolved;
+    std::free(resolved);
+  }
+  struct stat st;
+  if (::stat(real.c_str(), &st) != 0) return true;
+  if (!S_ISREG(st.st_mode)) return false;
+  mode = static_cast<int>(st.st_mode & 07777);
+  return true;
 }
 
 bool IsDirectory(const std::string& hostPath) {
@@ -159,7 +191,9 @@ bool IsDirectory(const std::string& hostPath) {
 
 // ---- TextReader ----
 
-TextReader::~TextReader() { Close(); }
+TextReader::~TextReader() {
+  Close();
+}
 
 int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   Close();
@@ -179,9 +213,10 @@ int TextReader::Fill() {
     return -1;
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    ssize_t n = Sys().Read(fd_, buffer_.data(), buffer_.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      Failed(errno);
       status_ = kDiskReadError;
       atEnd_ = true;
       return -1;
@@ -204,7 +239,9 @@ int TextReader::Peek() {
   return c;
 }
 
-bool TextReader::Eof() { return Peek() < 0; }
+bool TextReader::Eof() {
+  return Peek() < 0;
+}
 
 int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
   text.clear();
@@ -298,8 +335,10 @@ int TextReader::ReadNumber(std::int16_t& value) {
   if (c < 0) return status_;
   std::string token;
   while (c >= 0 && !IsControl(c)) {
-    if (token.size() < 32) token.push_back(static_cast<char>(c));
-    else token = "x";  // far too long to be a 16-bit number
+    if (token.size() < 32)
+      token.push_back(static_cast<char>(c));
+    else
+      token = "x";  // far too long to be a 16-bit number
     Advance();
     c = Peek();
   }
@@ -326,14 +365,16 @@ int TextReader::ReadNumber(std::int16_t& value) {
 
 int TextReader::Close() {
   if (fd_ < 0) return kFileNotOpen;
-  int rc = ::close(fd_);
+  int rc = Sys().Close(fd_);
   fd_ = -1;
   return rc == 0 ? kDosOk : kDiskReadError;
 }
 
 // ---- TextWriter ----
 
-TextWriter::~TextWriter() { Close(); }
+TextWriter::~TextWriter() {
+  Close();
+}
 
 int TextWriter::Create(const std::string& hostPath) {
   Close();
@@ -367,16 +408,26 @@ int TextWriter::Truncate() {
   // A device (such as /dev/full) cannot be cut; there is nothing in it to cut.
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::ftruncate(fd_, 0) != 0) return kDiskWriteError;
+    if (Sys().Ftruncate(fd_, 0) != 0) return kDiskWriteError;
     ::lseek(fd_, 0, SEEK_SET);
   }
   return kDosOk;
 }
 
+int TextWriter::Sync() {
+  if (Flush() != kDosOk) return status_;
+  if (Sys().Fsync(fd_) != 0) status_ = WriteError(errno);
+  return status_;
+}
+
+void TextWriter::SetMode(int mode) {
+  if (fd_ >= 0) ::fchmod(fd_, static_cast<mode_t>(mode));  // a best effort: the mode is not data
+}
+
 int TextWriter::Close() {
   if (fd_ < 0) return status_;
   Flush();
-  if (::close(fd_) != 0 && status_ == 0) status_ = kDiskWriteError;
+  if (Sys().Close(fd_) != 0 && status_ == 0) status_ = kDiskWriteError;
   fd_ = -1;
   return status_;
 }
@@ -384,31 +435,49 @@ int TextWriter::Close() {
 // ---- AtomicTextFile ----
 
 AtomicTextFile::~AtomicTextFile() {
-  if (writer_.IsOpen()) {
-    writer_.Close();
-    ::unlink(temp_.c_str());
-  }
+  Abandon();
 }
 
-int AtomicTextFile::Create(const std::string& hostPath) {
+int AtomicTextFile::Create(const std::string& hostPath, int mode) {
+  Abandon();
   target_ = hostPath;
   std::string dir = ParentOf(hostPath);
   std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
-  temp_ = (hostPath.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base +
-          "." + std::to_string(::getpid()) + ".new";
-  return writer_.Create(temp_);
+  temp_ = (hostPath.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base + "." +
+          std::to_string(::getpid()) + ".new";
+  int st = writer_.Create(temp_);
+  if (st == kDosOk && mode >= 0) writer_.SetMode(mode);
+  pending_ = st == kDosOk;
+  return st;
 }
 
 int AtomicTextFile::Commit() {
-  int st = writer_.Close();
-  if (st == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) st = OpenError(errno, target_);
-  if (st != 0) ::unlink(temp_.c_str());
+  int st = writer_.Sync();
+  int closed = writer_.Close();
+  if (st == kDosOk) st = closed;
+  if (st == kDosOk && Sys().Rename(temp_.c_str(), target_.c_str()) != 0)
+    st = OpenError(errno, target_);
+  if (st == kDosOk) {
+    pending_ = false;
+  } else {
+    Abandon();
+  }
   return st;
+}
+
+void AtomicTextFile::Abandon() {
+  if (writer_.IsOpen()) writer_.Close();
+  if (pending_) {
+    Sys().Unlink(temp_.c_str());
+    pending_ = false;
+  }
 }
 
 // ---- RecordFile ----
 
-RecordFile::~RecordFile() { Close(); }
+RecordFile::~RecordFile() {
+  Close();
+}
 
 int RecordFile::Create(const std::string& hostPath) {
   Close();
@@ -425,9 +494,11 @@ int RecordFile::Read(std::uint32_t recordNo, common::RecordBytes& bytes) {
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t got = 0;
   while (got < bytes.size()) {
-    ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
+    ssize_t n =
+        Sys().PRead(fd_, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
+      Failed(errno);
       return kDiskReadError;
     }
     if (n == 0) return kDiskReadError;  // past the end, or a torn last record
@@ -441,10 +512,11 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t put = 0;
   while (put < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + put, bytes.size() - put, offset + static_cast<off_t>(put));
+    ssize_t n =
+        Sys().PWrite(fd_, bytes.data() + put, bytes.size() - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return WriteError(errno);
+      return WriteError(Failed(errno));
     }
     put += static_cast<std::size_t>(n);
   }
@@ -460,10 +532,10 @@ int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* 
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t put = 0;
   while (put < size) {
-    ssize_t n = ::pwrite(fd_, data + put, size - put, offset + static_cast<off_t>(put));
+    ssize_t n = Sys().PWrite(fd_, data + put, size - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return WriteError(errno);
+      return WriteError(Failed(errno));
     }
     put += static_cast<std::size_t>(n);
   }
@@ -479,7 +551,7 @@ std::uint32_t RecordFile::RecordCount() const {
 
 int RecordFile::Close() {
   if (fd_ < 0) return kFileNotOpen;
-  int rc = ::close(fd_);
+  int rc = Sys().Close(fd_);
   fd_ = -1;
   return rc == 0 ? kDosOk : kDiskWriteError;
 }

@@ -37,11 +37,19 @@ std::string HostPath(std::string_view dosPath);
 // first in byte order). The directory is always taken as given.
 std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match);
 
+// The errno of the latest call of these services that failed (for messages to a person;
+// the programs decide by the DOS status).
+int LastSystemError();
+
 // DOS error number for an errno of an open, read or write on hostPath.
 int OpenError(int err, const std::string& hostPath);
 
 // Deletes a regular file (never a directory). Returns a DOS status.
 int DeleteFile(const std::string& hostPath);
+
+// Whether hostPath is (or links to) a regular file, or names none yet. real is then the
+// path of the file itself, links followed, and mode its permission bits (-1 for none).
+bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode);
 
 // True when hostPath names an existing directory.
 bool IsDirectory(const std::string& hostPath);
@@ -77,6 +85,8 @@ class TextReader {
   int SkipLine();
   // True when no byte is left (or a byte 26 ends the file).
   bool Eof();
+  // The read failure met so far (0 for none).
+  int Status() const { return status_; }
   int Close();
 
  private:
@@ -114,6 +124,10 @@ class TextWriter {
     return Write("\r\n");
   }
   int Flush();
+  // Flushes and makes the bytes durable (fsync).
+  int Sync();
+  // Gives the file the permission bits mode (a best effort).
+  void SetMode(int mode);
   // Cuts the file back to empty, dropping anything buffered. Works on a full disk.
   int Truncate();
   // Flushes, syncs nothing, closes. Returns the first failure of the writer's life.
@@ -128,7 +142,8 @@ class TextWriter {
 };
 
 // Writes a file under a temporary name in the same folder and renames it into place on
-// Commit, so that a reader finds either the whole new file or the old one.
+// Commit, once it is whole and on disk, so that a reader finds either the whole new file
+// or the old one.
 class AtomicTextFile {
  public:
   AtomicTextFile() = default;
@@ -136,16 +151,20 @@ class AtomicTextFile {
   AtomicTextFile(const AtomicTextFile&) = delete;
   AtomicTextFile& operator=(const AtomicTextFile&) = delete;
 
-  int Create(const std::string& hostPath);
+  // mode: the permission bits the file gets, or -1 for those of a new file.
+  int Create(const std::string& hostPath, int mode = -1);
   TextWriter& Writer() { return writer_; }
-  // Closes the temporary file and renames it over the target; on any failure the
-  // temporary file is removed and the target left as it was.
+  // Syncs and closes the temporary file and renames it over the target; on any failure
+  // the temporary file is removed and the target left as it was.
   int Commit();
+  // Drops the temporary file; the target is left as it was.
+  void Abandon();
 
  private:
   TextWriter writer_;
   std::string target_;
   std::string temp_;
+  bool pending_ = false;  // a temporary file exists that is ours to remove
 };
 
 // A file of 122-byte records addressed by record number (from 0).
@@ -156,7 +175,7 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  int Create(const std::string& hostPath);                     // read/write, emptied
+  int Create(const std::string& hostPath);  // read/write, emptied
   int Open(const std::string& hostPath, bool writable = false);
   bool IsOpen() const { return fd_ >= 0; }
 

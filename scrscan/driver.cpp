@@ -1,6 +1,8 @@
 #include "scrscan/driver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/work_files.h"
 #include "platform/dos_file.h"
@@ -181,8 +183,22 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
         state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase);
     if (atr.Open(atrPath, true) == kDosOk) {
       ScanStatus result = ParseScreen(state, atr);
+      if (atr.Status() != kDosOk)
+        err << "scrscan: cannot read the screen attribute file " << atrPath << ": "
+            << std::strerror(platform::LastSystemError()) << '\n';
       state.Overall =
           result == ScanStatus::Fatal ? ScanStatus::Fatal : std::max(state.Overall, result);
+    } else if (const int why = platform::LastSystemError(); why == ENOENT || why == ENOTDIR) {
+      // A screen without a file counts as a screen without fields; a person is told, since
+      // a misspelt name in the list is otherwise invisible.
+      err << "scrscan: screen " << state.Screens[i].View() << ": no screen attribute file "
+          << atrPath << '\n';
+    } else {
+      // There is a file, but it cannot be read: its databases would be lost without a word.
+      err << "scrscan: cannot open the screen attribute file " << atrPath << ": "
+          << std::strerror(why) << '\n';
+      ReportFileError(state);
+      state.Overall = ScanStatus::Fatal;
     }
     if (state.Overall != ScanStatus::Fatal)
       state.Params.Write(static_cast<std::uint32_t>(i), state.Screen.Encode());

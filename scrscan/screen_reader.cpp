@@ -142,11 +142,7 @@ class ScreenFile {
     FileError();
     return false;
   }
-  void FileError() {
-    state_.Log.WriteLine(std::string("< Fatal error > in screen ") +
-                         state_.Screens[state_.CurrentScreen].Str());
-    state_.Log.WriteLine("  A file error has occured while processing");
-  }
+  void FileError() { ReportFileError(state_); }
 
   ScanState& state_;
   platform::TextReader& in_;
@@ -221,6 +217,11 @@ void ReportWarning(ScanState& state, std::string_view text) {
   if (state.Overall == ScanStatus::Clean) state.Overall = ScanStatus::Warned;
 }
 
+void ReportFileError(ScanState& state) {
+  state.Log.WriteLine("< Fatal error > in screen " + state.Screens[state.CurrentScreen].Str());
+  state.Log.WriteLine("  A file error has occured while processing");
+}
+
 ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
   ScreenFile file(state, in);
   const std::string screenName = state.Screens[state.CurrentScreen].Str();
@@ -286,8 +287,7 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
   // screen's failure. Links changed in records of earlier screens go out with the rest
   // of the in-place updates at the end of the run.
   if (state.Params.Flush(firstRecord) != platform::kDosOk) {
-    state.Log.WriteLine("< Fatal error > in screen " + screenName);
-    state.Log.WriteLine("  A file error has occured while processing");
+    ReportFileError(state);
     return ScanStatus::Fatal;
   }
   return state.Overall;

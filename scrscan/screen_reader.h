@@ -40,6 +40,9 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in);
 // naming rule (the name and base length are still set).
 bool CheckVarName(std::string& name, int screen, int field, std::uint8_t& baseLength);
 
+// Writes the two lines of the current screen's file error (a read or write failure).
+void ReportFileError(ScanState& state);
+
 // Writes the three lines of a warning for the current screen and raises Clean to Warned.
 void ReportWarning(ScanState& state, std::string_view text);
 

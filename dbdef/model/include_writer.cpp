@@ -4,6 +4,7 @@
 
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
+#include "platform/dos_file.h"
 
 namespace dbdef {
 namespace {
@@ -66,15 +67,34 @@ void WriteLevel(platform::TextWriter& out, int level, common::ShortString<255>& 
 
 void WriteIncludeFile() {
   const DefinitionModel& m = Model();
-  platform::TextWriter& out = Files().IncludeText;
+  ModelFiles& files = Files();
+  // The directives of a regular include file go to a temporary file beside it, renamed over
+  // it once whole and on disk: a failure leaves the include file as the start-up made it,
+  // never torn. A device or a pipe is written in place.
+  std::string target;
+  int mode = -1;
+  bool inPlace = !platform::RegularFileBehind(platform::HostPath(files.IncludeName), target, mode);
+  platform::AtomicTextFile atomic;
+  if (!inPlace && atomic.Create(target, mode) != 0) inPlace = true;  // a folder closed to us
+  platform::TextWriter& out = inPlace ? files.IncludeText : atomic.Writer();
+  auto fail = [&] {
+    atomic.Abandon();
+    ReportError(6);
+  };
+
   common::ShortString<255> prefix;
   for (int level = 1; level <= m.DatabaseCount && level <= kMaxDatabases; ++level) {
     WriteLevel(out, level, prefix);
     // Each level goes to the file before the next: its status is its writes' status.
-    if (out.Flush() != 0) ReportError(6);
+    if (out.Flush() != 0) fail();
   }
-  // A close that fails may have lost the last bytes: that is a torn file as well.
-  if (out.Close() != 0) ReportError(6);
+  if (inPlace) {
+    // A close that fails may have lost the last bytes: that is a torn file as well.
+    if (out.Close() != 0) fail();
+    return;
+  }
+  if (atomic.Commit() != 0) fail();
+  files.IncludeText.Close();  // the empty file of the start-up, now replaced
 }
 
 }  // namespace dbdef

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 
 #include "tests/scrscan/scan_fixture.h"
 
@@ -380,6 +381,19 @@ std::string FlipCase(std::mt19937& rng, std::string s) {
 
 class DifferentialTest : public ScanDir {};
 
+// The screen names of the "no screen attribute file" lines of a run's standard error; a
+// line of any other kind is kept whole, so that it shows in a failure.
+std::vector<std::string> MissingScreensTold(const std::string& err) {
+  static const std::regex line("scrscan: screen (.*): no screen attribute file .*");
+  std::vector<std::string> names;
+  std::istringstream in(err);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch match;
+    names.push_back(std::regex_match(text, match, line) ? match[1].str() : text);
+  }
+  return names;
+}
+
 TEST_F(DifferentialTest, RandomWorkDirectoriesAgreeWithTheModel) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 400; ++round) {
@@ -390,6 +404,7 @@ TEST_F(DifferentialTest, RandomWorkDirectoriesAgreeWithTheModel) {
     std::vector<std::string> selection = {std::to_string(n), Dir() + "/screens"};
     if (Chance(rng, 50)) selection[1] += "\\";
     Model model;
+    std::vector<std::string> missing;
     for (int i = 1; i <= n; ++i) {
       std::string listed = "Scr" + std::to_string(i);
       if (Chance(rng, 10)) listed += "_long_name";
@@ -410,11 +425,15 @@ TEST_F(DifferentialTest, RandomWorkDirectoriesAgreeWithTheModel) {
           bytes.resize(bytes.size() - 2);
         Put("screens/" + FlipCase(rng, name) + "." + FlipCase(rng, "ATR"), bytes);
       }
-      if (model.status != 2) model.Screen(i, name, file);
+      if (model.status != 2) {
+        if (!file) missing.push_back(name);
+        model.Screen(i, name, file);
+      }
     }
     Put(kLog, Lines(selection));
     std::string workDir = Chance(rng, 50) ? Dos() : Dir();
-    EXPECT_EQ(Scan({kLauncherWord, workDir}), "");
+    // A person is told of each screen reached that has no file, and of nothing else.
+    EXPECT_EQ(MissingScreensTold(Scan({kLauncherWord, workDir})), missing);
 
     SCOPED_TRACE("round " + std::to_string(round) + "\n" + Get(kLog));
     ASSERT_EQ(Get(kLog), model.log + "\x1a");

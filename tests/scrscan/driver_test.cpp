@@ -67,7 +67,8 @@ TEST_F(DriverTest, WarningThenCleanAndMissingScreen) {
   Select({"S1", "NOFILE", "S2"});
   Put("S1.ATR", Atr(1, {Field("1X")}));
   Put("S2.ATR", Atr(1, {Field("B", "ITEMS")}));
-  EXPECT_EQ(Scan(), "");
+  EXPECT_EQ(Scan(),
+            "scrscan: screen NOFILE: no screen attribute file " + Path("NOFILE.ATR") + "\n");
   EXPECT_EQ(Header().Status, 1);
   EXPECT_EQ(Get(kLog), "< Warning > in screen S1\r\n  Invalid variable name 1X\r\n\r\n\x1a");
   common::ScreenRecord missing = ScreenAt(2);
