@@ -1,0 +1,165 @@
+// The worked example keyed in over the bundled example's work files, with each file call
+// failing in turn: the include file holds either every directive (exit 0) or what the
+// error protocol gives for the exit code, and no temporary file is left behind.
+#include "tests/support/file_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "scrscan/driver.h"
+#include "tests/dbdef/driver/driver_fixture.h"
+
+namespace dbdef::test {
+namespace {
+
+using test_support::FileCall;
+using test_support::FileFault;
+using test_support::ScopedFileFaults;
+
+class DbdefFileFaultsTest : public DriverTest {
+ protected:
+  // A new folder with the work files that scrscan makes of the bundled example.
+  void ScanExample() {
+    Fresh();
+    std::vector<std::string> selection = {"3", DosDir()};
+    for (const char* screen : {"CUSTSCR", "ORDSCR", "ORDSRCH"}) {
+      WriteFile(dir_ / (std::string(screen) + ".ATR"),
+                ReadFile(fs::path(EXAMPLES_DIR) / "orders" / (std::string(screen) + ".ATR")));
+      selection.push_back(screen);
+    }
+    WriteFile(dir_ / "kte$$$$$.tmp", CrLf(selection));
+    std::ostringstream err;
+    scrscan::Run({scrscan::kLauncherWord, DosDir()}, err, DosDir());
+    ASSERT_EQ(err.str(), "");
+    WriteFile(dir_ / "dbdef.par", DosDir() + "\r\n");
+    before_ = Entries();
+  }
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  // Runs the worked example's keys; returns the exit code and what went to standard error.
+  int Run(std::string& told) {
+    KeyWorkedExample();
+    keys_.Push({keys::F10});
+    testing::internal::CaptureStderr();
+    const int code = RunProgram();
+    told = testing::internal::GetCapturedStderr();
+    return code;
+  }
+
+  std::set<std::string> before_;  // the folder's files before dbdef runs
+};
+
+// What the error protocol leaves in the include file for an exit code.
+::testing::AssertionResult HoldsTheErrorOf(int code, const std::string& include) {
+  const auto lines = [](const std::vector<std::string>& l) { return CrLf(l); };
+  bool ok = false;
+  switch (code) {
+    case 1: {
+      const std::string first = " could  not read the temporary file\r\n";
+      ok = include.rfind(first, 0) == 0 && include.size() >= first.size() + 10 &&
+           include.substr(include.size() - 10) == "<<STOP>>\r\n";
+      break;
+    }
+    case 2:
+      ok = include ==
+           lines({"  ERROR: # of dbfs in TMP is not the same as in the KTP file", "<<STOP>>"});
+      break;
+    case 3:
+    case 6:
+      ok = include.empty();  // the message went to the screen
+      break;
+    case 5:
+      ok = include ==
+           lines({" Databases containing all MEMO type fields are not allowed", "<<STOP>>"});
+      break;
+    default:
+      break;
+  }
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "exit code " << code << " with the include file\n"
+                                       << include;
+}
+
+TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
+  ScanExample();
+  std::array<int, test_support::kFileCallKinds> calls{};
+  std::string told;
+  {
+    ScopedFileFaults counting;
+    ASSERT_EQ(Run(told), 0);
+    for (std::size_t k = 0; k < calls.size(); ++k) calls[k] = counting.Count(FileCall(k));
+  }
+  ASSERT_EQ(Include(), CrLf(kWorkedExample));
+  const std::set<std::string> after = Entries();
+
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    for (int n = 1; n <= calls[k]; ++n) {
+      for (int err : {EIO, ENOSPC, EACCES}) {
+        const FileFault fault{FileCall(k), n, err, ""};
+        SCOPED_TRACE(std::string(Name(fault.Call)) + " #" + std::to_string(n) + " " +
+                     std::strerror(err));
+        ScanExample();
+        int code = 0;
+        {
+          ScopedFileFaults failing(fault);
+          code = Run(told);
+          ASSERT_TRUE(failing.Fired());
+        }
+        const std::string include = fs::exists(dir_ / "out.inc") ? Include() : "";
+        if (code == 0) {
+          EXPECT_EQ(include, CrLf(kWorkedExample));
+        } else if (told.find("could not be written") == std::string::npos) {
+          EXPECT_TRUE(HoldsTheErrorOf(code, include)) << told;
+        } else {
+          EXPECT_EQ(include, "");  // the message itself could not be stored: said on stderr
+        }
+        // Nothing but the files of a clean run (and those an error keeps) is left.
+        std::set<std::string> allowed = after;
+        allowed.insert(before_.begin(), before_.end());
+        if (fault.Call != FileCall::Unlink) {
+          for (const std::string& name : Entries()) EXPECT_TRUE(allowed.count(name)) << name;
+        }
+      }
+    }
+  }
+  EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
+  EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+}
+
+// A screen parameter file that cannot be read while a field list is built ends the run
+// with error 1 instead of offering a shorter list.
+TEST_F(DbdefFileFaultsTest, AReadErrorInTheFieldListIsError1) {
+  ScanExample();
+  std::string told;
+  int reads = 0;
+  {
+    // The header check at start-up reads record 0; the first field list (level 1's
+    // indexes) reads the file from the start again.
+    ScopedFileFaults counting({FileCall::Read, 0, EIO, "/ktp$$$$$.tmp"});
+    Run(told);
+    reads = counting.Count(FileCall::Read);
+  }
+  ASSERT_GT(reads, 4);
+  for (int nth : {2, 4, reads}) {
+    SCOPED_TRACE(nth);
+    ScanExample();
+    int code = 0;
+    {
+      ScopedFileFaults failing({FileCall::Read, nth, EIO, "/ktp$$$$$.tmp"});
+      code = Run(told);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Include(),
+              CrLf({" could  not read the temporary file", "Disk read error", "<<STOP>>"}));
+    EXPECT_FALSE(fs::exists(dir_ / "qwd$$$$$.tmp"));
+  }
+}
+
+}  // namespace
+}  // namespace dbdef::test

@@ -1,0 +1,137 @@
+// The bundled example scanned with each file call failing in turn: every run either
+// leaves the work files of a clean run, or tells of its failure (in the message log or
+// on standard error) without leaving a database list file that the screen parameter
+// file does not back, a torn one, or a temporary file behind.
+#include "tests/support/file_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "tests/scrscan/scan_fixture.h"
+
+namespace scrscan::testing {
+namespace {
+
+using test_support::FileCall;
+using test_support::FileFault;
+using test_support::ScopedFileFaults;
+
+constexpr const char* kOldList = "an older list\r\n";
+
+class FileFaultsTest : public ScanDir {
+ protected:
+  // The example's screens, its selection file, and the database list file of a former run.
+  void Prepare() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* screen : {"CUSTSCR", "ORDSCR", "ORDSRCH"}) {
+      std::ifstream in(std::string(EXAMPLES_DIR) + "/orders/" + screen + ".ATR", std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      Put(std::string(screen) + ".ATR", bytes.str());
+    }
+    Select({"CUSTSCR", "ORDSCR", "ORDSRCH"});
+    Put(kList, kOldList);
+  }
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
+  Prepare();
+  std::array<int, test_support::kFileCallKinds> calls{};
+  {
+    ScopedFileFaults counting;
+    ASSERT_EQ(Scan(), "");
+    for (std::size_t k = 0; k < calls.size(); ++k) calls[k] = counting.Count(FileCall(k));
+  }
+  const std::string log = Get(kLog), params = Get(kParams), list = Get(kList);
+  ASSERT_EQ(log, "\x1a");
+  ASSERT_NE(list, kOldList);
+  const std::set<std::string> entries = Entries();
+
+  int runs = 0;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    for (int n = 1; n <= calls[k]; ++n) {
+      for (int err : {EIO, ENOSPC, EACCES}) {
+        const FileFault fault{FileCall(k), n, err, ""};
+        SCOPED_TRACE(std::string(Name(fault.Call)) + " #" + std::to_string(n) + " " +
+                     std::strerror(err));
+        Prepare();
+        std::string told;
+        {
+          ScopedFileFaults failing(fault);
+          told = Scan();
+          ASSERT_TRUE(failing.Fired());
+        }
+        ++runs;
+        const std::string logNow = Get(kLog), listNow = Get(kList);
+        const bool reported = !told.empty() || logNow.find("< Fatal error >") != std::string::npos;
+        if (!reported) {
+          // Told nothing: then nothing may be missing.
+          EXPECT_EQ(logNow, log);
+          EXPECT_EQ(Get(kParams), params);
+          EXPECT_EQ(listNow, list);
+        }
+        // The database list file is the whole new one, over a whole screen parameter
+        // file, or the former one.
+        if (listNow == list) {
+          EXPECT_EQ(Get(kParams), params);
+        } else {
+          EXPECT_EQ(listNow, kOldList);
+        }
+        // Only a failed removal may leave the temporary file behind.
+        if (fault.Call != FileCall::Unlink) {
+          for (const std::string& name : Entries()) EXPECT_TRUE(entries.count(name)) << name;
+        }
+      }
+    }
+  }
+  EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
+  EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+  EXPECT_GT(runs, 0);
+}
+
+// A screen attribute file that is there but cannot be read is that screen's file error,
+// not a screen without fields.
+TEST_F(FileFaultsTest, AScreenFileThatCannotBeOpenedOrReadIsAFileError) {
+  struct Case {
+    const char* what;
+    FileCall call;
+  };
+  for (const Case& c : {Case{"open", FileCall::Open}, Case{"read", FileCall::Read}}) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    std::string told;
+    {
+      ScopedFileFaults failing({c.call, 1, EACCES, "/ORDSCR.ATR"});
+      told = Scan();
+      EXPECT_TRUE(failing.Fired());
+    }
+    EXPECT_EQ(Get(kLog),
+              "< Fatal error > in screen ORDSCR\r\n  A file error has occured while processing\r\n"
+              "\x1a");
+    EXPECT_EQ(Header().Status, 2);
+    EXPECT_NE(told.find("ORDSCR.ATR: Permission denied"), std::string::npos) << told;
+    EXPECT_EQ(Get(kList), kOldList);
+  }
+}
+
+TEST_F(FileFaultsTest, AFolderInPlaceOfAScreenFileIsAFileError) {
+  Prepare();
+  fs::remove(Path("ORDSRCH.ATR"));
+  fs::create_directory(Path("ORDSRCH.ATR"));
+  const std::string told = Scan();
+  EXPECT_EQ(Get(kLog),
+            "< Fatal error > in screen ORDSRCH\r\n  A file error has occured while processing\r\n"
+            "\x1a");
+  EXPECT_NE(told.find("ORDSRCH.ATR: Is a directory"), std::string::npos) << told;
+}
+
+}  // namespace
+}  // namespace scrscan::testing

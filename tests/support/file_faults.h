@@ -1,0 +1,120 @@
+// Counts the file calls a run makes through the platform's system call table, and fails
+// one chosen call (the Nth of a kind) with an errno, as a full or failing disk would.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/system_calls.h"
+
+namespace test_support {
+
+enum class FileCall { Open, Read, Write, Close, Rename, Fsync, Unlink, Ftruncate };
+inline constexpr std::size_t kFileCallKinds = 8;
+
+inline const char* Name(FileCall call) {
+  static const char* const names[] = {"open",   "read",  "write",  "close",
+                                      "rename", "fsync", "unlink", "ftruncate"};
+  return names[static_cast<std::size_t>(call)];
+}
+
+struct FileFault {
+  FileCall Call = FileCall::Open;
+  int Nth = 0;  // 1-based; 0 fails nothing
+  int Errno = EIO;
+  // When set, only calls on a file whose path ends so count towards Nth.
+  std::string PathEnd;
+};
+
+// While alive, every call through platform::Sys() is counted, and the fault's call fails.
+// A failing close still closes the descriptor, as the kernel does.
+class ScopedFileFaults {
+ public:
+  explicit ScopedFileFaults(FileFault fault = {}) : saved_(platform::Sys()) {
+    State() = {fault, {}, false, {}};
+    platform::SystemCalls& sys = platform::Sys();
+    sys.Open = [](const char* path, int flags, mode_t mode) {
+      if (Fails(FileCall::Open, path)) return -1;
+      const int fd = Host().Open(path, flags, mode);
+      if (fd >= 0) State().Paths[fd] = path;
+      return fd;
+    };
+    sys.Read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
+      return Fails(FileCall::Read, fd) ? -1 : Host().Read(fd, buffer, size);
+    };
+    sys.PRead = [](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t {
+      return Fails(FileCall::Read, fd) ? -1 : Host().PRead(fd, buffer, size, offset);
+    };
+    sys.Write = [](int fd, const void* buffer, std::size_t size) -> ssize_t {
+      return Fails(FileCall::Write, fd) ? -1 : Host().Write(fd, buffer, size);
+    };
+    sys.PWrite = [](int fd, const void* buffer, std::size_t size, off_t offset) -> ssize_t {
+      return Fails(FileCall::Write, fd) ? -1 : Host().PWrite(fd, buffer, size, offset);
+    };
+    sys.Close = [](int fd) {
+      const bool fails = Fails(FileCall::Close, fd);
+      State().Paths.erase(fd);
+      if (!fails) return Host().Close(fd);
+      const int err = errno;
+      Host().Close(fd);
+      errno = err;
+      return -1;
+    };
+    sys.Rename = [](const char* from, const char* to) {
+      return Fails(FileCall::Rename, to) ? -1 : Host().Rename(from, to);
+    };
+    sys.Fsync = [](int fd) { return Fails(FileCall::Fsync, fd) ? -1 : Host().Fsync(fd); };
+    sys.Unlink = [](const char* path) {
+      return Fails(FileCall::Unlink, path) ? -1 : Host().Unlink(path);
+    };
+    sys.Ftruncate = [](int fd, off_t length) {
+      return Fails(FileCall::Ftruncate, fd) ? -1 : Host().Ftruncate(fd, length);
+    };
+  }
+  ~ScopedFileFaults() { platform::Sys() = saved_; }
+  ScopedFileFaults(const ScopedFileFaults&) = delete;
+  ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
+
+  // Calls of a kind made so far (on the fault's files, when it names them).
+  int Count(FileCall call) const { return State().Counts[static_cast<std::size_t>(call)]; }
+  // Whether the fault's call was reached (and failed).
+  bool Fired() const { return State().Fired; }
+
+ private:
+  struct Counting {
+    FileFault Fault;
+    std::array<int, kFileCallKinds> Counts;
+    bool Fired;
+    std::map<int, std::string> Paths;  // of the descriptors open
+  };
+  static Counting& State() {
+    static Counting state;
+    return state;
+  }
+  static const platform::SystemCalls& Host() { return platform::HostSystemCalls(); }
+  static bool Fails(FileCall call, int fd) {
+    auto it = State().Paths.find(fd);
+    return Fails(call, it == State().Paths.end() ? "" : it->second.c_str());
+  }
+  static bool Fails(FileCall call, const char* path) {
+    Counting& s = State();
+    const std::string_view p(path), end(s.Fault.PathEnd);
+    if (p.size() < end.size() || p.substr(p.size() - end.size()) != end) return false;
+    const int n = ++s.Counts[static_cast<std::size_t>(call)];
+    if (call != s.Fault.Call || n != s.Fault.Nth) return false;
+    s.Fired = true;
+    errno = s.Fault.Errno;
+    return true;
+  }
+
+  platform::SystemCalls saved_;
+};
+
+}  // namespace test_support
