@@ -77,11 +77,12 @@ void ReportError(int number) {
       break;
     case 6:
       // Whatever part of the definition reached the file goes, before the screen says so:
-      // the include file is either whole or empty. An open file is cut where it stands
-      // (this works on a full disk); one whose close failed is emptied by creating it again.
-      if (files.IncludeText.IsOpen()) {
-        files.IncludeText.Truncate();
-      } else if (!files.IncludeName.empty()) {
+      // the include file is either whole or empty. (Written through a temporary file, it
+      // holds nothing yet.) An open file is cut where it stands (this works on a full
+      // disk); one that cannot be cut, or whose close failed, is emptied by creating it
+      // again.
+      if (const bool cut = files.IncludeText.IsOpen() && files.IncludeText.Truncate() == 0;
+          !cut && !files.IncludeName.empty()) {
         platform::TextWriter again;
         if (again.Create(platform::HostPath(files.IncludeName)) == 0) again.Close();
       }
