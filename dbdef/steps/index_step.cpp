@@ -118,6 +118,9 @@ void DefineIndexes(int level) {
         if (pick.Aborted) {
           index.FieldNames = formerFields;
           keepFormer(i - 1);
+          // The expression row shows what the index still holds.
+          WriteAt(2, labelRow + 1, kYellow, kBlue, std::string(78, ' '));
+          if (i <= set.IndexCount) ShowIndexExpression(index.Expression.View(), i);
           return;
         }
 

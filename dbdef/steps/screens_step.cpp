@@ -39,6 +39,26 @@ std::string_view VisibleLine2(const common::ShortString<255>& line2, char (&buff
   return std::string_view(buffer, kLine2Room);
 }
 
+namespace {
+
+// Clears the value area of rows 12 and 13 and shows the level's stored screens there.
+void ShowScreens(const LevelEntry& entry) {
+  const DefinitionModel& m = Model();
+  const std::string frame(1, '\xBA');
+  WriteAt(32, 12, kLightCyan, kBlue, std::string(48, ' ') + frame);
+  WriteAt(1, 13, kLightCyan, kBlue, frame + std::string(78, ' ') + frame);
+  ScreenLines lines;
+  for (int s = 1; s <= entry.ScreenTotal; ++s) {
+    const int k = entry.ScreenNumbers[s];
+    if (k >= 1 && k <= kMaxScreens) lines.Add(m.ScreenNames[k].View());
+  }
+  char buffer[48];
+  console::PutText(33, 12, kYellowOnBlue, lines.Line1.View());
+  console::PutText(33, 13, kYellowOnBlue, VisibleLine2(lines.Line2, buffer));
+}
+
+}  // namespace
+
 void SelectScreens(std::string_view databaseName, int level) {
   DefinitionModel& m = Model();
   console::PickState& pick = console::Pick();
@@ -76,6 +96,7 @@ void SelectScreens(std::string_view databaseName, int level) {
                         "for database " + std::string(databaseName) + ":", 1);
       if (pick.Aborted) {
         entry.ScreenNumbers = formerScreens;
+        ShowScreens(entry);
         return;
       }
       const int chosen = pick.PickChoice;

@@ -34,18 +34,32 @@ TEST_F(DriverTest, AnAbandonedQuestionLeavesTheFormerAnswer) {
     const char* what;
     Keys toQuestion;
     Keys answer;  // keys given before the F10 that abandons the question
+    int row;      // a value row of the form, which shows the former answer again
+    const char* shown;
   };
   const std::vector<Case> cases = {
-      {"another screen picked", level2, {keys::Right, keys::Enter}},
+      {"another screen picked", level2, {keys::Right, keys::Enter}, 12, "ORDSCR"},
       {"the former screen picked, then another",
        level2,
-       {keys::Enter, keys::Right, keys::Right, keys::Enter}},
-      {"another field picked for an index", level2ToIndexA, {keys::Right, keys::Enter}},
-      {"an index restarted", level2ToIndexA, {keys::Left, keys::Enter}},
-      {"a field picked for the second index", level1ToIndexB, {keys::Right, keys::Enter}},
+       {keys::Enter, keys::Right, keys::Right, keys::Enter},
+       12,
+       "ORDSCR"},
+      {"another field picked for an index",
+       level2ToIndexA,
+       {keys::Right, keys::Enter},
+       18,
+       "STR(ORDNO,6,0)"},
+      {"an index restarted", level2ToIndexA, {keys::Left, keys::Enter}, 18, "STR(ORDNO,6,0)"},
+      {"a field picked for the second index",
+       level1ToIndexB,
+       {keys::Right, keys::Enter},
+       20,
+       "NAME+CITY"},
       {"the first index's description left",
        level1,
-       {keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter}},
+       {keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter},
+       18,
+       "CUSTNO"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,6 +72,8 @@ TEST_F(DriverTest, AnAbandonedQuestionLeavesTheFormerAnswer) {
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(keys_.Pending(), 0u);
     EXPECT_EQ(Include(), CrLf(kWorkedExample));
+    const int from = c.row == 12 ? 33 : 13;  // where the values begin
+    EXPECT_EQ(Trimmed(RowOf(keys_.Screens.back(), c.row, from, 79)), c.shown);
   }
 }
 
