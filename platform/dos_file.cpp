@@ -416,7 +416,9 @@ int TextWriter::Truncate() {
 
 int TextWriter::Sync() {
   if (Flush() != kDosOk) return status_;
-  if (Sys().Fsync(fd_) != 0) status_ = WriteError(errno);
+  // A file system that cannot sync (EINVAL, ENOTSUP) has nothing more to give.
+  if (Sys().Fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP)
+    status_ = WriteError(Failed(errno));
   return status_;
 }
 
