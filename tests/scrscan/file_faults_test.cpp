@@ -48,53 +48,44 @@ TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
   {
     ScopedFileFaults counting;
     ASSERT_EQ(Scan(), "");
-    for (std::size_t k = 0; k < calls.size(); ++k) calls[k] = counting.Count(FileCall(k));
+    calls = counting.Counts();
   }
   const std::string log = Get(kLog), params = Get(kParams), list = Get(kList);
   ASSERT_EQ(log, "\x1a");
   ASSERT_NE(list, kOldList);
   const std::set<std::string> entries = Entries();
 
-  int runs = 0;
-  for (std::size_t k = 0; k < calls.size(); ++k) {
-    for (int n = 1; n <= calls[k]; ++n) {
-      for (int err : {EIO, ENOSPC, EACCES}) {
-        const FileFault fault{FileCall(k), n, err, ""};
-        SCOPED_TRACE(std::string(Name(fault.Call)) + " #" + std::to_string(n) + " " +
-                     std::strerror(err));
-        Prepare();
-        std::string told;
-        {
-          ScopedFileFaults failing(fault);
-          told = Scan();
-          ASSERT_TRUE(failing.Fired());
-        }
-        ++runs;
-        const std::string logNow = Get(kLog), listNow = Get(kList);
-        const bool reported = !told.empty() || logNow.find("< Fatal error >") != std::string::npos;
-        if (!reported) {
-          // Told nothing: then nothing may be missing.
-          EXPECT_EQ(logNow, log);
-          EXPECT_EQ(Get(kParams), params);
-          EXPECT_EQ(listNow, list);
-        }
-        // The database list file is the whole new one, over a whole screen parameter
-        // file, or the former one.
-        if (listNow == list) {
-          EXPECT_EQ(Get(kParams), params);
-        } else {
-          EXPECT_EQ(listNow, kOldList);
-        }
-        // Only a failed removal may leave the temporary file behind.
-        if (fault.Call != FileCall::Unlink) {
-          for (const std::string& name : Entries()) EXPECT_TRUE(entries.count(name)) << name;
-        }
-      }
+  for (const FileFault& fault : test_support::EveryFault(calls)) {
+    SCOPED_TRACE(Describe(fault));
+    Prepare();
+    std::string told;
+    {
+      ScopedFileFaults failing(fault);
+      told = Scan();
+      ASSERT_TRUE(failing.Fired());
+    }
+    const std::string logNow = Get(kLog), listNow = Get(kList);
+    const bool reported = !told.empty() || logNow.find("< Fatal error >") != std::string::npos;
+    if (!reported) {
+      // Told nothing: then nothing may be missing.
+      EXPECT_EQ(logNow, log);
+      EXPECT_EQ(Get(kParams), params);
+      EXPECT_EQ(listNow, list);
+    }
+    // The database list file is the whole new one, over a whole screen parameter
+    // file, or the former one.
+    if (listNow == list) {
+      EXPECT_EQ(Get(kParams), params);
+    } else {
+      EXPECT_EQ(listNow, kOldList);
+    }
+    // Only a failed removal may leave the temporary file behind.
+    if (fault.Call != FileCall::Unlink) {
+      for (const std::string& name : Entries()) EXPECT_TRUE(entries.count(name)) << name;
     }
   }
   EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
   EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
-  EXPECT_GT(runs, 0);
 }
 
 // A screen attribute file that is there but cannot be read is that screen's file error,

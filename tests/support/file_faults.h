@@ -8,9 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system_calls.h"
 
@@ -32,6 +34,23 @@ struct FileFault {
   // When set, only calls on a file whose path ends so count towards Nth.
   std::string PathEnd;
 };
+
+// Every single fault a run can meet that made these calls: each call of each kind,
+// failed with EIO, ENOSPC and EACCES in turn.
+inline std::vector<FileFault> EveryFault(const std::array<int, kFileCallKinds>& calls) {
+  std::vector<FileFault> faults;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    for (int n = 1; n <= calls[k]; ++n) {
+      for (int err : {EIO, ENOSPC, EACCES}) faults.push_back({FileCall(k), n, err, ""});
+    }
+  }
+  return faults;
+}
+
+inline std::string Describe(const FileFault& fault) {
+  return std::string(Name(fault.Call)) + " #" + std::to_string(fault.Nth) + " " +
+         std::strerror(fault.Errno);
+}
 
 // While alive, every call through platform::Sys() is counted, and the fault's call fails.
 // A failing close still closes the descriptor, as the kernel does.
@@ -84,6 +103,7 @@ class ScopedFileFaults {
 
   // Calls of a kind made so far (on the fault's files, when it names them).
   int Count(FileCall call) const { return State().Counts[static_cast<std::size_t>(call)]; }
+  std::array<int, kFileCallKinds> Counts() const { return State().Counts; }
   // Whether the fault's call was reached (and failed).
   bool Fired() const { return State().Fired; }
 

@@ -93,39 +93,33 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
   {
     ScopedFileFaults counting;
     ASSERT_EQ(Run(told), 0);
-    for (std::size_t k = 0; k < calls.size(); ++k) calls[k] = counting.Count(FileCall(k));
+    calls = counting.Counts();
   }
   ASSERT_EQ(Include(), CrLf(kWorkedExample));
   const std::set<std::string> after = Entries();
 
-  for (std::size_t k = 0; k < calls.size(); ++k) {
-    for (int n = 1; n <= calls[k]; ++n) {
-      for (int err : {EIO, ENOSPC, EACCES}) {
-        const FileFault fault{FileCall(k), n, err, ""};
-        SCOPED_TRACE(std::string(Name(fault.Call)) + " #" + std::to_string(n) + " " +
-                     std::strerror(err));
-        ScanExample();
-        int code = 0;
-        {
-          ScopedFileFaults failing(fault);
-          code = Run(told);
-          ASSERT_TRUE(failing.Fired());
-        }
-        const std::string include = fs::exists(dir_ / "out.inc") ? Include() : "";
-        if (code == 0) {
-          EXPECT_EQ(include, CrLf(kWorkedExample));
-        } else if (told.find("could not be written") == std::string::npos) {
-          EXPECT_TRUE(HoldsTheErrorOf(code, include)) << told;
-        } else {
-          EXPECT_EQ(include, "");  // the message itself could not be stored: said on stderr
-        }
-        // Nothing but the files of a clean run (and those an error keeps) is left.
-        std::set<std::string> allowed = after;
-        allowed.insert(before_.begin(), before_.end());
-        if (fault.Call != FileCall::Unlink) {
-          for (const std::string& name : Entries()) EXPECT_TRUE(allowed.count(name)) << name;
-        }
-      }
+  for (const FileFault& fault : test_support::EveryFault(calls)) {
+    SCOPED_TRACE(Describe(fault));
+    ScanExample();
+    int code = 0;
+    {
+      ScopedFileFaults failing(fault);
+      code = Run(told);
+      ASSERT_TRUE(failing.Fired());
+    }
+    const std::string include = fs::exists(dir_ / "out.inc") ? Include() : "";
+    if (code == 0) {
+      EXPECT_EQ(include, CrLf(kWorkedExample));
+    } else if (told.find("could not be written") == std::string::npos) {
+      EXPECT_TRUE(HoldsTheErrorOf(code, include)) << told;
+    } else {
+      EXPECT_EQ(include, "");  // the message itself could not be stored: said on stderr
+    }
+    // Nothing but the files of a clean run (and those an error keeps) is left.
+    std::set<std::string> allowed = after;
+    allowed.insert(before_.begin(), before_.end());
+    if (fault.Call != FileCall::Unlink) {
+      for (const std::string& name : Entries()) EXPECT_TRUE(allowed.count(name)) << name;
     }
   }
   EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
