@@ -65,8 +65,9 @@ done
 # The version is the project's, and both programs print the same one.
 v1=$("$scrscan" --version | head -n 1 | awk '{ print $NF }')
 v2=$("$dbdef" --version | head -n 1 | awk '{ print $NF }')
-[ "$v1" = "$version" ] && [ "$v2" = "$version" ] ||
+if [ "$v1" != "$version" ] || [ "$v2" != "$version" ]; then
   fail "versions: scrscan $v1, dbdef $v2, project $version"
+fi
 
 # --- other command lines keep their meaning -----------------------------------------
 # scrscan: none of these is its launcher word, so it touches nothing and prints nothing
