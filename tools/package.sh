@@ -3,6 +3,7 @@
 # installed under /usr) and prints its path: build/package/dbtools_VERSION_ARCH.deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+prereq_for=package
 . tools/prereq.sh
 packaging_prereq
 out=$(mktemp)

@@ -6,6 +6,7 @@
 # installed with apt-get, run, and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+prereq_for=package
 . tools/prereq.sh
 packaging_prereq
 export LC_ALL=C

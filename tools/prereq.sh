@@ -11,7 +11,10 @@ need "command -v cmake" cmake
 need "command -v ninja" ninja-build
 need "command -v g++" g++
 need "test -e /usr/include/ncursesw/curses.h -o -e /usr/include/ncurses.h" libncurses-dev
-need "test -e /usr/include/gtest/gtest.h" libgtest-dev
+# The package build (prereq_for=package) builds no tests.
+if [ "${prereq_for:-}" != package ]; then
+  need "test -e /usr/include/gtest/gtest.h" libgtest-dev
+fi
 
 # want TEST PACKAGE: true when the tool is there. Run as root, a missing package is first
 # installed with apt-get; otherwise, or when that fails, the package is named and the
@@ -36,6 +39,7 @@ want() {
 # shellcheck disable=SC2034  # the flags are read by the scripts that source this file
 packaging_prereq() {
   want "command -v dpkg-shlibdeps" dpkg-dev || exit 1
+  want "command -v file" file || exit 1  # CPack finds the programs to pass to dpkg-shlibdeps with it
   want "command -v cpack" cmake || exit 1
   have_mandoc=0 have_lintian=0
   if want "command -v mandoc" mandoc; then have_mandoc=1; fi
