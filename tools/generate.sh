@@ -4,6 +4,9 @@
 # parameter file, runs dbdef in this terminal and shows the include file it wrote.
 #
 #   tools/generate.sh [--scan-only] APPDIR [INCLUDEFILE]
+#   tools/generate.sh --help
+#
+# Installed, it is dbdef-generate, and finds scrscan and dbdef next to itself.
 #
 # APPDIR holds the screen attribute files NAME.ATR and screens.lst, the list of the
 # application's screens (one name a line; blank lines and lines starting with # are
@@ -12,10 +15,10 @@
 # work file decoded.
 #
 # Environment:
-#   DBTOOLS_BUILD_DIR  build folder holding scrscan/scrscan and dbdef/dbdef
-#                      (default: build/default of this checkout)
+#   DBTOOLS_BUILD_DIR  build folder holding scrscan/scrscan and dbdef/dbdef (default: in
+#                      a checkout build/default; installed, the folder of this script)
 #   SCRSCAN, DBDEF     the two programs, when they lie elsewhere
-#   SCRSCAN_WORD       the launcher word (default: the build's SCRSCAN_LAUNCHER_WORD, else GEN)
+#   SCRSCAN_WORD       the launcher word (default: the one scrscan --version names, else GEN)
 #   TMPDIR             where the work directory is made (default /tmp)
 #
 # Exit code: 0 when dbdef wrote the include file (or, with --scan-only, when the scan
@@ -32,7 +35,22 @@ else
 fi
 export LC_ALL=C
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+# Empty in the checkout. The install fills in the folder of the helper scripts, relative
+# to the folder of this script, and the programs are then looked for next to it.
+installed_helpers=
+self=$(readlink -f "${BASH_SOURCE[0]}")
+here=$(dirname "$self")
+if [ -n "$installed_helpers" ]; then
+  name=${self##*/}
+  show_work_files=$here/$installed_helpers/show-work-files
+  see="See $name(1)."
+  build_hint="Install the dbtools package: it puts scrscan and dbdef next to $name."
+else
+  name=tools/generate.sh
+  show_work_files=$here/show_work_files.sh
+  see="See docs/harness.md."
+  build_hint="Build it first: tools/example.sh does, or cmake --preset default && cmake --build --preset default"
+fi
 SEL='kte$$$$$.tmp'
 KTP='ktp$$$$$.tmp'
 QWD='qwd$$$$$.tmp'
@@ -60,28 +78,61 @@ line_ends() {
   fi
 }
 
+if [ "$#" -eq 1 ] && [ "$1" = --help ]; then
+  cat <<EOF
+Usage: $name [--scan-only] APPDIR [INCLUDEFILE]
+       $name --help
+
+Plays the program generator's part for the application folder APPDIR (its screen
+attribute files NAME.ATR and screens.lst, the list of its screens): writes the
+selection file into a new work directory, runs scrscan there and shows its messages,
+then runs dbdef in this terminal and shows the include file it wrote (INCLUDEFILE, by
+default dbdef.inc in the work directory). With --scan-only it stops after scrscan and
+shows every work file decoded. The work directory is kept; its path is printed.
+
+Exit codes: 0 done; 1 to 8 dbdef's error; 9 dbdef refused the display; 10 wrong use
+or a missing program or file; 11 scrscan stopped at a fatal error; 12 no terminal, or
+one smaller than 80x25; 13 a program ended abnormally.
+$see
+EOF
+  exit 0
+fi
 scan_only=0
 if [ "${1:-}" = --scan-only ]; then
   scan_only=1
   shift
 fi
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  die 10 "usage: tools/generate.sh [--scan-only] APPDIR [INCLUDEFILE]"
+  die 10 "usage: $name [--scan-only] APPDIR [INCLUDEFILE]"
 fi
 
 # --- the programs and the launcher word ---------------------------------------------
-build=${DBTOOLS_BUILD_DIR:-$root/build/default}
-scrscan=${SCRSCAN:-$build/scrscan/scrscan}
-dbdef=${DBDEF:-$build/dbdef/dbdef}
-[ -x "$scrscan" ] || die 10 "scrscan not found at $scrscan" \
-  "Build it first: tools/example.sh does, or cmake --preset default && cmake --build --preset default"
+# A program named in the environment, else the build folder's, else (installed) the one
+# next to this script or on PATH.
+find_program() {  # find_program NAME OVERRIDE
+  if [ -n "$2" ]; then
+    echo "$2"
+  elif [ -n "${DBTOOLS_BUILD_DIR:-}" ]; then
+    echo "$DBTOOLS_BUILD_DIR/$1/$1"
+  elif [ -z "$installed_helpers" ]; then
+    echo "$here/../build/default/$1/$1"
+  elif [ -x "$here/$1" ]; then
+    echo "$here/$1"
+  else
+    command -v "$1" || echo "$here/$1"
+  fi
+}
+scrscan=$(find_program scrscan "${SCRSCAN:-}")
+dbdef=$(find_program dbdef "${DBDEF:-}")
+[ -x "$scrscan" ] || die 10 "scrscan not found at $scrscan" "$build_hint"
 if [ "$scan_only" -eq 0 ] && [ ! -x "$dbdef" ]; then
-  die 10 "dbdef not found at $dbdef" \
-    "Build it first: tools/example.sh does, or cmake --preset default && cmake --build --preset default"
+  die 10 "dbdef not found at $dbdef" "$build_hint"
 fi
+# scrscan names its launcher word in its --version; one that does not know the option
+# takes it for a wrong launcher word and prints nothing.
 word=${SCRSCAN_WORD:-}
-if [ -z "$word" ] && [ -f "$build/CMakeCache.txt" ]; then
-  word=$(sed -n 's/^SCRSCAN_LAUNCHER_WORD:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -z "$word" ]; then
+  word=$("$scrscan" --version 2>/dev/null </dev/null | sed -n 's/^Launcher word: //p' | head -n 1) || word=
 fi
 word=${word:-GEN}
 
@@ -168,7 +219,7 @@ show_text "$work/$QWD"
 
 if [ "$scan_only" -eq 1 ]; then
   echo
-  "$root/tools/show_work_files.sh" "$work" "${#screens[@]}" | sed -n '/^Screen parameter file/,$p'
+  "$show_work_files" "$work" "${#screens[@]}" | sed -n '/^Screen parameter file/,$p'
   echo "Work files kept in $work"
   exit 0
 fi

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prereq.sh
 need "command -v tmux" tmux
+# The manual pages' test is skipped without mandoc.
+want "command -v mandoc" mandoc || true
 preset=${1:-default}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it: its control fields and files, the installed
+# programs unpacked into a temporary root (scrscan on the bundled orders example, the
+# harness's scan-only path on both examples), the manual pages under mandoc -T lint, and
+# lintian. In CI, as root and where the package is not installed yet, it is also
+# installed with apt-get, run, and removed again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+prereq_for=package
+. tools/prereq.sh
+packaging_prereq
+export LC_ALL=C
+
+deb=$(tools/package.sh)
+echo "Package: $deb"
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+fail() {
+  echo "package check: $*" >&2
+  exit 1
+}
+
+# --- control fields and contents ------------------------------------------------------
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
+dpkg-deb -I "$deb"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
+dpkg-deb -f "$deb" Depends | grep -q 'libncursesw6' || fail "Depends does not name libncursesw6"
+dpkg-deb -c "$deb" | tee "$base/contents"
+for f in usr/bin/scrscan usr/bin/dbdef usr/bin/dbdef-generate usr/libexec/dbtools/show-work-files \
+  usr/share/man/man1/scrscan.1.gz usr/share/man/man1/dbdef.1.gz \
+  usr/share/man/man1/dbdef-generate.1.gz usr/share/doc/dbtools/copyright \
+  usr/share/doc/dbtools/changelog.gz usr/share/doc/dbtools/work-files.md \
+  usr/share/doc/dbtools/examples/orders/screens.lst usr/share/doc/dbtools/examples/shop/screens.lst; do
+  grep -q " \./$f\$" "$base/contents" || fail "the package lacks $f"
+done
+
+# --- the unpacked programs -------------------------------------------------------------
+root=$base/root
+dpkg -x "$deb" "$root"
+bin=$root/usr/bin
+examples=$root/usr/share/doc/dbtools/examples
+"$bin/scrscan" --version
+[ "$("$bin/dbdef" --version | head -n 1)" = "dbdef (dbtools) $version" ] || fail "dbdef --version"
+
+work=$base/work
+mkdir "$work"
+{
+  printf '3\r\n%s\\\r\n' "$examples/orders"
+  printf '%s\r\n' CUSTSCR ORDSCR ORDSRCH
+} >"$work/kte\$\$\$\$\$.tmp"
+(cd "$work" && "$bin/scrscan" GEN "$work")
+printf '2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n%s\\\r\n' "$work" |
+  cmp - "$work/qwd\$\$\$\$\$.tmp" || fail "installed scrscan: unexpected database list file"
+echo "Installed scrscan on examples/orders: database list file as expected."
+
+for app in orders shop; do
+  (cd "$base" && env -u DBTOOLS_BUILD_DIR PATH=/usr/bin:/bin TMPDIR="$base" \
+    "$bin/dbdef-generate" --scan-only "$examples/$app") >"$base/$app.log" 2>&1 ||
+    { cat "$base/$app.log" >&2; fail "installed dbdef-generate --scan-only $app failed"; }
+  grep -E '^Scan status|field chain' "$base/$app.log" | sed "s/^/$app: /"
+done
+
+# --- manual pages ----------------------------------------------------------------------
+if [ "$have_mandoc" -eq 1 ]; then
+  for page in "$root"/usr/share/man/man1/*.1.gz; do
+    lint=$(zcat "$page" | mandoc -T lint -W style 2>&1 |
+      grep -v -e 'referenced manual not found' -e 'outdated mandoc.db' || true)
+    [ -z "$lint" ] || fail "mandoc -T lint ${page##*/}:"$'\n'"$lint"
+  done
+  echo "mandoc -T lint: the three manual pages are clean."
+else
+  echo "mandoc is missing: the manual pages are not linted."
+fi
+
+# --- lintian ---------------------------------------------------------------------------
+if [ "$have_lintian" -eq 1 ]; then
+  echo "lintian $deb:"
+  # lintian ends non-zero on an error tag; infos are shown but do not count.
+  lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true
+  lintian "$deb" >/dev/null 2>&1 || fail "lintian reports errors (above)"
+else
+  echo "lintian is missing: the package is not checked by it."
+fi
+
+# --- install and remove, on a CI machine -----------------------------------------------
+if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s dbtools >/dev/null 2>&1; then
+  abs=$(readlink -f "$deb")
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$abs" >"$base/apt.log" 2>&1 ||
+    { cat "$base/apt.log" >&2; fail "apt-get install $abs failed"; }
+  (cd "$base" && TMPDIR="$base" dbdef-generate --scan-only /usr/share/doc/dbtools/examples/orders) \
+    >"$base/sys.log" 2>&1 || { cat "$base/sys.log" >&2; fail "installed dbdef-generate failed"; }
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq dbtools >"$base/apt.log" 2>&1 ||
+    { cat "$base/apt.log" >&2; fail "apt-get remove dbtools failed"; }
+  for f in /usr/bin/scrscan /usr/bin/dbdef /usr/bin/dbdef-generate /usr/share/doc/dbtools; do
+    [ ! -e "$f" ] || fail "apt-get remove left $f"
+  done
+  echo "apt-get install and remove: clean."
+fi
+echo "Package check passed: $deb"
