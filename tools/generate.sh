@@ -3,13 +3,15 @@
 # file into a new work directory, runs scrscan there, shows its messages, writes the
 # parameter file, runs dbdef in this terminal and shows the include file it wrote.
 #
-#   tools/generate.sh [--scan-only] APPDIR [INCLUDEFILE]
+#   tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
 #
 # APPDIR holds the screen attribute files NAME.ATR and screens.lst, the list of the
 # application's screens (one name a line; blank lines and lines starting with # are
 # ignored). INCLUDEFILE is the include file for dbdef to write; by default dbdef.inc in
 # the work directory. With --scan-only the run stops after scrscan and shows every
-# work file decoded.
+# work file decoded. After dbdef has written an include file, a copy of it is kept as
+# APPDIR/last.inc. --reuse starts dbdef from that file (dbdef --from), --from PREVIOUS
+# from another one; --batch (with either) regenerates without a terminal.
 #
 # Environment:
 #   DBTOOLS_BUILD_DIR  build folder holding scrscan/scrscan and dbdef/dbdef
@@ -21,7 +23,8 @@
 # Exit code: 0 when dbdef wrote the include file (or, with --scan-only, when the scan
 # had no fatal error); 1 to 8 dbdef's error number; 9 dbdef refused the display;
 # 10 wrong use or a missing program or file; 11 scrscan stopped at a fatal error;
-# 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally.
+# 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally; 14 a --batch
+# run found not every answer of the earlier include file (dbdef's exit code 9).
 set -euo pipefail
 # The script handles bytes in the C locale; the programs run in the caller's locale,
 # which decides how dbdef draws its frames.
@@ -60,13 +63,30 @@ line_ends() {
   fi
 }
 
-scan_only=0
-if [ "${1:-}" = --scan-only ]; then
-  scan_only=1
+usage="usage: tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
+scan_only=0 reuse=0 batch=0 previous=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --scan-only) scan_only=1 ;;
+    --reuse) reuse=1 ;;
+    --batch) batch=1 ;;
+    --from)
+      [ $# -ge 2 ] || die 10 "$usage"
+      previous=$2
+      shift
+      ;;
+    --) shift; break ;;
+    --*) die 10 "unknown option $1" "$usage" ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  die 10 "usage: tools/generate.sh [--scan-only] APPDIR [INCLUDEFILE]"
+  die 10 "$usage"
+fi
+[ "$reuse" -eq 0 ] || [ -z "$previous" ] || die 10 "--reuse and --from both name the earlier include file: give one" "$usage"
+if [ "$batch" -eq 1 ] && [ "$reuse" -eq 0 ] && [ -z "$previous" ]; then
+  die 10 "--batch takes the answers from an earlier include file: give --reuse or --from PREVIOUS" "$usage"
 fi
 
 # --- the programs and the launcher word ---------------------------------------------
@@ -107,6 +127,20 @@ while IFS= read -r line || [ -n "$line" ]; do
   screens+=("$line")
 done <"$app/screens.lst"
 [ "${#screens[@]}" -le 36 ] || die 10 "screens.lst lists ${#screens[@]} screens; at most 36 fit"
+
+if [ "$reuse" -eq 1 ]; then
+  previous=$app/last.inc
+  [ -f "$previous" ] || die 10 "no earlier include file $previous" \
+    "It is kept there after a run in which dbdef wrote the include file: run once without --reuse."
+fi
+if [ -n "$previous" ]; then
+  case $previous in /*) ;; *) previous=$PWD/$previous ;; esac
+  case $previous in *\\*) die 10 "the earlier include file's path contains a backslash: $previous" ;; esac
+  [ -f "$previous" ] || die 10 "no earlier include file $previous"
+fi
+from=()
+[ -z "$previous" ] || from=(--from "$previous")
+[ "$batch" -eq 0 ] || from=(--batch "${from[@]}")
 
 include=
 if [ $# -eq 2 ]; then
@@ -178,14 +212,18 @@ printf '%s\r\n' "$work\\" >"$param"
 echo "Parameter file (dbdef.par):"
 show_text "$param"
 
-run_later=$(printf 'cd %q && %q %q %q' "$work" "$dbdef" "$include" "$param")
-if ! size=$( (stty size </dev/tty) 2>/dev/null); then
+run_later=$(printf 'cd %q && %q' "$work" "$dbdef")
+[ "${#from[@]}" -eq 0 ] || run_later+=$(printf ' %q' "${from[@]}")
+run_later+=$(printf ' %q %q' "$include" "$param")
+if [ "$batch" -eq 1 ]; then
+  :  # no terminal needed
+elif ! size=$( (stty size </dev/tty) 2>/dev/null); then
   die 12 "There is no terminal: dbdef is interactive and needs a terminal of at least 80x25." \
     "Run this command in a terminal window. The work files are kept; to run dbdef alone:" \
     "    $run_later"
 fi
-read -r rows cols <<<"$size"
-if [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; then
+[ "$batch" -eq 1 ] || read -r rows cols <<<"$size"
+if [ "$batch" -eq 0 ] && { [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; }; then
   die 12 "This terminal has $cols columns and $rows rows; dbdef needs at least 80 columns and 25 rows." \
     "Make the window larger (or the font smaller) and run the command again." \
     "The work files are kept; to run dbdef alone:" \
@@ -194,9 +232,18 @@ fi
 
 # --- dbdef ----------------------------------------------------------------------------
 echo
-echo "Running: dbdef <include file> <parameter file>"
 rc=0
-(cd "$work" && "${caller_locale[@]}" "$dbdef" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/tty || rc=$?
+if [ "$batch" -eq 1 ]; then
+  echo "Running: dbdef --batch --from $previous <include file> <parameter file>   (no terminal)"
+  (cd "$work" && "${caller_locale[@]}" "$dbdef" "${from[@]}" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/null || rc=$?
+else
+  if [ -n "$previous" ]; then
+    echo "Running: dbdef --from $previous <include file> <parameter file>"
+  else
+    echo "Running: dbdef <include file> <parameter file>"
+  fi
+  (cd "$work" && "${caller_locale[@]}" "$dbdef" "${from[@]}" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/tty || rc=$?
+fi
 echo "dbdef ended with exit code $rc."
 if [ -s "$work/dbdef.stdout" ]; then
   echo "dbdef wrote on standard output:"
@@ -222,6 +269,7 @@ case $rc in
   6) what="writing the include file failed" ;;
   7) what="the screens name no database" ;;
   8) what="the definition was abandoned" ;;
+  9) what="not every answer of the earlier include file was found (listed above)" ;;
   *) die 13 "dbdef ended abnormally (exit code $rc). Work files kept in $work" ;;
 esac
 
@@ -243,5 +291,15 @@ if [ "$rc" -ne 0 ]; then
     echo "dbdef stopped with error $rc: $what. It showed the message on the screen."
   fi
 fi
+if [ "$rc" -eq 0 ]; then
+  # The application's last include file, for the next run's --reuse: replaced whole.
+  if cp "$include" "$app/last.inc.tmp$$" 2>/dev/null && mv -f "$app/last.inc.tmp$$" "$app/last.inc"; then
+    echo "Kept as $app/last.inc (tools/generate.sh --reuse [--batch] uses it)."
+  else
+    rm -f "$app/last.inc.tmp$$"
+    echo "Could not keep a copy as $app/last.inc; --reuse will not find it." >&2
+  fi
+fi
 echo "Work files kept in $work"
+[ "$rc" -ne 9 ] || exit 14
 exit "$rc"
