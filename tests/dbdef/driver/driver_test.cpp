@@ -4,66 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "dbdef/model/startup.h"
-#include "tests/dbdef/steps/steps_fixture.h"
+#include "tests/dbdef/driver/driver_fixture.h"
 #include "tests/dbdef/worked_example.h"
 
 namespace dbdef::test {
 namespace {
 
-using Keys = std::vector<std::uint16_t>;
-
-class DriverTest : public StepsTest {
+class DriverTest : public DriverFixture {
  protected:
-  void WriteWorkFiles(const std::vector<std::string>& databases,
-                      const std::vector<std::string>& screens, const std::vector<Field>& fields) {
-    WriteFile(dir_ / "dbdef.par", DosDir() + "\r\n");
-    std::vector<std::string> list = {std::to_string(databases.size())};
-    list.insert(list.end(), databases.begin(), databases.end());
-    list.push_back(std::to_string(screens.size()));
-    list.insert(list.end(), screens.begin(), screens.end());
-    list.push_back(DosDir());
-    WriteFile(dir_ / "QWD$$$$$.TMP", CrLf(list));
-    WriteFile(dir_ / "KTP$$$$$.TMP", ParamFileBytes(static_cast<int>(databases.size()),
-                                                    static_cast<int>(screens.size()), fields));
-  }
-  void WorkedExampleFiles() {
-    WriteWorkFiles({"CUSTOMER", "ORDERS"}, {"CUSTSCR", "ORDSCR", "ORDSRCH"},
-                   {{1, "C", "CUSTNO", 6},
-                    {1, "C", "NAME", 30},
-                    {1, "C", "CITY", 20},
-                    {2, "N", "ORDNO", 6},
-                    {2, "C", "CUSTNO", 6},
-                    {2, "D", "ORDDATE", 8},
-                    {2, "N", "AMOUNT", 10, 2},
-                    {2, "N", "ORDNO", 6}});
-  }
-  // Three databases of one character field each, K1..K3, and one screen.
-  void ThreeDatabaseFiles() {
-    WriteWorkFiles({"CUST", "ORDERS", "ITEMS"}, {"SCR"},
-                   {{1, "C", "K1"}, {2, "C", "K2"}, {3, "C", "K3"}});
-  }
-  std::string DosDir() const { return dir_.string() + "\\"; }
-
-  // Runs dbdef and returns its exit code (0 when RunDefinition returns).
-  int RunProgram() {
-    const std::string include = (dir_ / "out.inc").string();
-    const std::string param = (dir_ / "dbdef.par").string();
-    std::string a0 = "dbdef";
-    char* argv[] = {a0.data(), const_cast<char*>(include.c_str()), const_cast<char*>(param.c_str()),
-                    nullptr};
-    try {
-      StartUp(3, argv);
-      RunDefinition();
-    } catch (const platform::ProgramExit& e) {
-      ResetModelFiles();
-      return e.Code;
-    }
-    ResetModelFiles();
-    return 0;
-  }
-  std::string Include() { return ReadFile(dir_ / "out.inc"); }
-  bool ListFileExists() { return fs::exists(dir_ / "QWD$$$$$.TMP"); }
-
   // The keys of the worked example up to the navigation on level 2, before the F10 that
   // writes it.
   void KeyWorkedExample() {
