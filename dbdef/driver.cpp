@@ -1,13 +1,18 @@
 #include "dbdef/driver.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "console/kit.h"
 #include "dbdef/definition_screen.h"
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
+#include "dbdef/model/options.h"
 #include "dbdef/model/startup.h"
 #include "dbdef/navigation.h"
+#include "dbdef/reuse.h"
 #include "dbdef/steps/console_text.h"
 #include "dbdef/steps/database_selection.h"
 #include "dbdef/steps/index_step.h"
@@ -60,31 +65,73 @@ void RunSteps(int level) {
   if (LevelComplete(level)) entry.Defined = true;
 }
 
-void LevelLoop() {
+// The first pass runs the steps of CurrentLevel at once, unless every level is already
+// defined (from an earlier include file): then it starts with the navigation keys, so that
+// F10 writes at once. The notice stands on row 25 of the first pass.
+void LevelLoop(bool navigateFirst, const std::string& notice) {
   DefinitionModel& m = Model();
-  for (;;) {
+  for (bool first = true;; first = false) {
     const int level = m.CurrentLevel;
     DrawDefinitionScreen();
     if (m.Levels[level].Entered) ShowLevel(level);
     std::string number = std::to_string(level);
     if (number.size() < 2) number.insert(0, " ");
     WriteAt(18, 11, kLightCyan, kBlue, number);
+    if (first) ShowNotice(notice);
 
-    RunSteps(level);
+    if (!(first && navigateFirst)) RunSteps(level);
     if (NavigateLevels(m.CurrentLevel)) return;
   }
+}
+
+// What was not found goes to standard error when a person is not looking at it there.
+void TellOnStandardError(const TakenAnswers& taken, bool always) {
+  if (!always && isatty(STDERR_FILENO)) return;
+  const std::string& name = Options().PreviousName;
+  if (!taken.Fault.empty()) std::fprintf(stderr, "dbdef: %s\n", taken.Fault.c_str());
+  for (const std::string& note : taken.NotFound) {
+    std::fprintf(stderr, "dbdef: %s: not found: %s\n", name.c_str(), note.c_str());
+  }
+  for (const std::string& note : taken.Changed) {
+    std::fprintf(stderr, "dbdef: %s: rebuilt from today's fields: %s\n", name.c_str(),
+                 note.c_str());
+  }
+}
+
+// --batch: no terminal. The whole earlier definition is written again, or nothing is.
+void RunBatch() {
+  InitDefinitionModel();
+  console::Pick().Aborted = false;
+  const TakenAnswers taken = TakePreviousAnswers();
+  TellOnStandardError(taken, true);
+  if (!taken.Whole()) ReportError(9);
+  FinishDefinition();
 }
 
 }  // namespace
 
 void RunDefinition() {
+  if (Options().Batch) {
+    RunBatch();
+    return;
+  }
   console::CheckDisplayMode();
   console::ClearScreen();
   InitDefinitionModel();
   console::Pick().Aborted = false;
 
+  bool navigateFirst = false;
+  std::string notice;
+  if (Options().HasPrevious) {
+    const TakenAnswers taken = TakePreviousAnswers();
+    TellOnStandardError(taken, false);
+    notice = NoticeText(taken);
+    navigateFirst = taken.FirstFresh == 0;
+    Model().CurrentLevel = static_cast<std::int16_t>(navigateFirst ? 1 : taken.FirstFresh);
+  }
+
   try {
-    LevelLoop();
+    LevelLoop(navigateFirst, notice);
   } catch (const platform::KeyWaitEnded&) {
     // A signal or a vanished terminal while waiting for a key: the definition is abandoned.
     ReportError(8);

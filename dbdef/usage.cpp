@@ -3,7 +3,7 @@
 namespace dbdef {
 
 const char* const kHelpText =
-    "Usage: dbdef INCLUDEFILE PARAMFILE\n"
+    "Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE\n"
     "       dbdef --help | --version\n"
     "\n"
     "The Database Definition Screen. Arranges the databases that scrscan found in\n"
@@ -13,6 +13,9 @@ const char* const kHelpText =
     "PARAMFILE is the work directory, where qwd$$$$$.tmp (the database list file) is\n"
     "read; ktp$$$$$.tmp is read in the directory that file names.\n"
     "\n"
+    "--from PREVIOUS starts from the answers of an earlier include file; --batch (with\n"
+    "--from) writes the include file without a terminal when every answer is found.\n"
+    "\n"
     "It needs a terminal of at least 80 columns and 25 rows (/dev/tty). Keys: arrows,\n"
     "Enter and PgUp/PgDn in the menus, F1 help, F9 enter the shown level again, F10 end\n"
     "or leave a question; Alt+1 .. Alt+0 act as F1 .. F10.\n"
@@ -20,9 +23,10 @@ const char* const kHelpText =
     "Exit codes: 0 done, also when the display is refused (\"Invalid mode\");\n"
     "1 the parameter file or the database list file cannot be read; 2 the screen\n"
     "parameter file is missing or lists another number of databases; 3 the include\n"
-    "file cannot be created; 4 not started with two arguments; 5 a database has only\n"
-    "memo fields; 6 writing the include file failed; 7 no database; 8 the definition\n"
-    "was abandoned. Errors 1, 2, 5, 7 and 8 are written into the include file.\n"
+    "file cannot be created; 4 not started with two arguments (or a wrong option);\n"
+    "5 a database has only memo fields; 6 writing the include file failed; 7 no\n"
+    "database; 8 the definition was abandoned; 9 --batch: an answer of PREVIOUS was not\n"
+    "found. Errors 1, 2, 5, 7, 8 and 9 are written into the include file.\n"
     "See dbdef(1).\n";
 
 }  // namespace dbdef

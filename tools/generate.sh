@@ -3,7 +3,7 @@
 # file into a new work directory, runs scrscan there, shows its messages, writes the
 # parameter file, runs dbdef in this terminal and shows the include file it wrote.
 #
-#   tools/generate.sh [--scan-only] APPDIR [INCLUDEFILE]
+#   tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
 #   tools/generate.sh --help
 #
 # Installed, it is dbdef-generate, and finds scrscan and dbdef next to itself.
@@ -12,7 +12,9 @@
 # application's screens (one name a line; blank lines and lines starting with # are
 # ignored). INCLUDEFILE is the include file for dbdef to write; by default dbdef.inc in
 # the work directory. With --scan-only the run stops after scrscan and shows every
-# work file decoded.
+# work file decoded. After dbdef has written an include file, a copy of it is kept as
+# APPDIR/last.inc. --reuse starts dbdef from that file (dbdef --from), --from PREVIOUS
+# from another one; --batch (with either) regenerates without a terminal.
 #
 # Environment:
 #   DBTOOLS_BUILD_DIR  build folder holding scrscan/scrscan and dbdef/dbdef (default: in
@@ -20,11 +22,14 @@
 #   SCRSCAN, DBDEF     the two programs, when they lie elsewhere
 #   SCRSCAN_WORD       the launcher word (default: the one scrscan --version names, else GEN)
 #   TMPDIR             where the work directory is made (default /tmp)
+#   DBTOOLS_LAST_INCLUDE  where the copy of the last include file is kept and --reuse
+#                      finds it (default APPDIR/last.inc)
 #
 # Exit code: 0 when dbdef wrote the include file (or, with --scan-only, when the scan
 # had no fatal error); 1 to 8 dbdef's error number; 9 dbdef refused the display;
 # 10 wrong use or a missing program or file; 11 scrscan stopped at a fatal error;
-# 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally.
+# 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally; 14 a --batch
+# run found not every answer of the earlier include file (dbdef's exit code 9).
 set -euo pipefail
 # The script handles bytes in the C locale; the programs run in the caller's locale,
 # which decides how dbdef draws its frames.
@@ -78,9 +83,10 @@ line_ends() {
   fi
 }
 
+usage="usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
 if [ "$#" -eq 1 ] && [ "$1" = --help ]; then
   cat <<EOF
-Usage: $name [--scan-only] APPDIR [INCLUDEFILE]
+Usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
        $name --help
 
 Plays the program generator's part for the application folder APPDIR (its screen
@@ -90,20 +96,41 @@ then runs dbdef in this terminal and shows the include file it wrote (INCLUDEFIL
 default dbdef.inc in the work directory). With --scan-only it stops after scrscan and
 shows every work file decoded. The work directory is kept; its path is printed.
 
+After dbdef wrote the include file, a copy is kept as APPDIR/last.inc. --reuse starts
+dbdef from that file (dbdef --from), --from PREVIOUS from another one; --batch (with
+either) regenerates without a terminal.
+
 Exit codes: 0 done; 1 to 8 dbdef's error; 9 dbdef refused the display; 10 wrong use
 or a missing program or file; 11 scrscan stopped at a fatal error; 12 no terminal, or
-one smaller than 80x25; 13 a program ended abnormally.
+one smaller than 80x25; 13 a program ended abnormally; 14 --batch: an answer of the
+earlier include file was not found.
 $see
 EOF
   exit 0
 fi
-scan_only=0
-if [ "${1:-}" = --scan-only ]; then
-  scan_only=1
+scan_only=0 reuse=0 batch=0 previous=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --scan-only) scan_only=1 ;;
+    --reuse) reuse=1 ;;
+    --batch) batch=1 ;;
+    --from)
+      [ $# -ge 2 ] || die 10 "$usage"
+      previous=$2
+      shift
+      ;;
+    --) shift; break ;;
+    --*) die 10 "unknown option $1" "$usage" ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  die 10 "usage: $name [--scan-only] APPDIR [INCLUDEFILE]"
+  die 10 "$usage"
+fi
+[ "$reuse" -eq 0 ] || [ -z "$previous" ] || die 10 "--reuse and --from both name the earlier include file: give one" "$usage"
+if [ "$batch" -eq 1 ] && [ "$reuse" -eq 0 ] && [ -z "$previous" ]; then
+  die 10 "--batch takes the answers from an earlier include file: give --reuse or --from PREVIOUS" "$usage"
 fi
 
 # --- the programs and the launcher word ---------------------------------------------
@@ -158,6 +185,21 @@ while IFS= read -r line || [ -n "$line" ]; do
   screens+=("$line")
 done <"$app/screens.lst"
 [ "${#screens[@]}" -le 36 ] || die 10 "screens.lst lists ${#screens[@]} screens; at most 36 fit"
+
+last=${DBTOOLS_LAST_INCLUDE:-$app/last.inc}
+if [ "$reuse" -eq 1 ]; then
+  previous=$last
+  [ -f "$previous" ] || die 10 "no earlier include file $previous" \
+    "It is kept there after a run in which dbdef wrote the include file: run once without --reuse."
+fi
+if [ -n "$previous" ]; then
+  case $previous in /*) ;; *) previous=$PWD/$previous ;; esac
+  case $previous in *\\*) die 10 "the earlier include file's path contains a backslash: $previous" ;; esac
+  [ -f "$previous" ] || die 10 "no earlier include file $previous"
+fi
+from=()
+[ -z "$previous" ] || from=(--from "$previous")
+[ "$batch" -eq 0 ] || from=(--batch "${from[@]}")
 
 include=
 if [ $# -eq 2 ]; then
@@ -229,14 +271,18 @@ printf '%s\r\n' "$work\\" >"$param"
 echo "Parameter file (dbdef.par):"
 show_text "$param"
 
-run_later=$(printf 'cd %q && %q %q %q' "$work" "$dbdef" "$include" "$param")
-if ! size=$( (stty size </dev/tty) 2>/dev/null); then
+run_later=$(printf 'cd %q && %q' "$work" "$dbdef")
+[ "${#from[@]}" -eq 0 ] || run_later+=$(printf ' %q' "${from[@]}")
+run_later+=$(printf ' %q %q' "$include" "$param")
+if [ "$batch" -eq 1 ]; then
+  :  # no terminal needed
+elif ! size=$( (stty size </dev/tty) 2>/dev/null); then
   die 12 "There is no terminal: dbdef is interactive and needs a terminal of at least 80x25." \
     "Run this command in a terminal window. The work files are kept; to run dbdef alone:" \
     "    $run_later"
 fi
-read -r rows cols <<<"$size"
-if [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; then
+[ "$batch" -eq 1 ] || read -r rows cols <<<"$size"
+if [ "$batch" -eq 0 ] && { [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; }; then
   die 12 "This terminal has $cols columns and $rows rows; dbdef needs at least 80 columns and 25 rows." \
     "Make the window larger (or the font smaller) and run the command again." \
     "The work files are kept; to run dbdef alone:" \
@@ -245,9 +291,18 @@ fi
 
 # --- dbdef ----------------------------------------------------------------------------
 echo
-echo "Running: dbdef <include file> <parameter file>"
 rc=0
-(cd "$work" && "${caller_locale[@]}" "$dbdef" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/tty || rc=$?
+if [ "$batch" -eq 1 ]; then
+  echo "Running: dbdef --batch --from $previous <include file> <parameter file>   (no terminal)"
+  (cd "$work" && "${caller_locale[@]}" "$dbdef" "${from[@]}" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/null || rc=$?
+else
+  if [ -n "$previous" ]; then
+    echo "Running: dbdef --from $previous <include file> <parameter file>"
+  else
+    echo "Running: dbdef <include file> <parameter file>"
+  fi
+  (cd "$work" && "${caller_locale[@]}" "$dbdef" "${from[@]}" "$include" "$param") >"$work/dbdef.stdout" 2>"$work/dbdef.stderr" </dev/tty || rc=$?
+fi
 echo "dbdef ended with exit code $rc."
 if [ -s "$work/dbdef.stdout" ]; then
   echo "dbdef wrote on standard output:"
@@ -273,6 +328,7 @@ case $rc in
   6) what="writing the include file failed" ;;
   7) what="the screens name no database" ;;
   8) what="the definition was abandoned" ;;
+  9) what="not every answer of the earlier include file was found (listed above)" ;;
   *) die 13 "dbdef ended abnormally (exit code $rc). Work files kept in $work" ;;
 esac
 
@@ -294,5 +350,15 @@ if [ "$rc" -ne 0 ]; then
     echo "dbdef stopped with error $rc: $what. It showed the message on the screen."
   fi
 fi
+if [ "$rc" -eq 0 ]; then
+  # The application's last include file, for the next run's --reuse: replaced whole.
+  if cp "$include" "$last.tmp$$" 2>/dev/null && mv -f "$last.tmp$$" "$last"; then
+    echo "Kept as $last (tools/generate.sh --reuse [--batch] uses it)."
+  else
+    rm -f "$last.tmp$$"
+    echo "Could not keep a copy as $last; --reuse will not find it." >&2
+  fi
+fi
 echo "Work files kept in $work"
+[ "$rc" -ne 9 ] || exit 14
 exit "$rc"

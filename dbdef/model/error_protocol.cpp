@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dbdef/model/definition_model.h"
+#include "dbdef/model/options.h"
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
 #include "platform/program_exit.h"
@@ -28,7 +29,12 @@ const char* StatusLine(int status) {
   }
 }
 
+// A run without a terminal (--batch) says on standard error what would go to the screen.
 void ScreenLine(std::string_view text) {
+  if (Options().Batch) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    return;
+  }
   std::string line(text);
   line += "\r\n";
   platform::ConsoleWrite(line);
@@ -45,6 +51,7 @@ void IncludeLines(std::initializer_list<const char*> lines) {
 }  // namespace
 
 void WaitAnyKey() {
+  if (Options().Batch) return;
   try {
     platform::BiosReadKey();
   } catch (const platform::KeyWaitEnded&) {
@@ -61,13 +68,13 @@ void ReportError(int number) {
       IncludeLines({"  ERROR: # of dbfs in TMP is not the same as in the KTP file"});
       break;
     case 3:
-      platform::StartLineConsole();
+      if (!Options().Batch) platform::StartLineConsole();
       ScreenLine(" Were not able to open include file " + files.IncludeName + " for output");
       ScreenLine(" press F10 to abort");
       WaitAnyKey();
       break;
     case 4:
-      platform::StartLineConsole();
+      if (!Options().Batch) platform::StartLineConsole();
       ScreenLine(" Must specify an output file name as a parameter");
       ScreenLine(" press F10 to abort");
       WaitAnyKey();
@@ -96,6 +103,12 @@ void ReportError(int number) {
     case 8:
       IncludeLines({" Database definition aborted by user."});
       break;
+    case 9: {
+      const std::string line =
+          " Could not take every answer from previous include file " + Options().PreviousName;
+      IncludeLines({line.c_str()});
+      break;
+    }
     default:
       break;
   }

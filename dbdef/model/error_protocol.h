@@ -7,7 +7,9 @@
 
 namespace dbdef {
 
-// number is 1..8. Never returns: throws platform::ProgramExit{number}.
+// number is 1..9 (9: a --batch run could not take every answer from the earlier include
+// file). Never returns: throws platform::ProgramExit{number}. In a --batch run the screen
+// messages go to standard error instead, without a key wait.
 [[noreturn]] void ReportError(int number);
 
 // Refuses input that the model cannot hold: says why on standard error, then reports

@@ -1,10 +1,13 @@
 #include "dbdef/model/startup.h"
 
+#include <cstdio>
 #include <string>
 
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
+#include "dbdef/model/include_reader.h"
 #include "dbdef/model/include_writer.h"
+#include "dbdef/model/options.h"
 #include "dbdef/model/work_file_loader.h"
 #include "platform/pc_display.h"
 
@@ -14,13 +17,29 @@ void StartUp(int argc, char** argv) {
   DefinitionModel& m = Model();
   ModelFiles& files = Files();
 
-  if (argc != 3) ReportError(4);
+  std::string wrongUse;
+  const int first = TakeOptions(argc, argv, wrongUse);
+  if (first < 0) {
+    std::fprintf(stderr, "dbdef: %s\n", wrongUse.c_str());
+    ReportError(4);
+  }
+  if (argc - first != 2) ReportError(4);
+  char** const args = argv + first - 1;  // args[1] the include file, args[2] the parameter file
+
+  // The earlier include file is read whole before the include file is created: it may be
+  // the same file. What is wrong with it is told once the work files are loaded.
+  const RunOptions& options = Options();
+  if (options.HasPrevious) {
+    PreviousState& earlier = Previous();
+    earlier.Fault = ReadIncludeFile(platform::HostPath(options.PreviousName), options.PreviousName,
+                                    earlier.Definition);
+  }
 
   // Names from the command line are used exactly as given.
-  files.IncludeName = argv[1];
+  files.IncludeName = args[1];
   if (files.IncludeText.Create(platform::HostPath(files.IncludeName)) != 0) ReportError(3);
 
-  files.InputName = platform::HostPath(argv[2]);
+  files.InputName = platform::HostPath(args[2]);
   m.IoStatus = static_cast<std::int16_t>(files.InputText.Open(files.InputName));
   if (m.IoStatus != 0) ReportError(1);
 

@@ -5,9 +5,10 @@
 
 namespace dbdef {
 
-// dbdef INCLUDE PARAMFILE. Creates the include file, reads the work directory from the
-// parameter file, loads the database list file and checks the screen parameter file's
-// header. Ends through ReportError on any failure (errors 1, 2, 3, 4, 7).
+// dbdef [--from PREVIOUS] [--batch] INCLUDE PARAMFILE. Takes the options, reads PREVIOUS
+// (into Previous()), creates the include file, reads the work directory from the parameter
+// file, loads the database list file and checks the screen parameter file's header. Ends
+// through ReportError on any failure (errors 1, 2, 3, 4, 7; 4 also for a wrong option).
 void StartUp(int argc, char** argv);
 
 // The normal end after the level loop: closes ScreenParamFile, writes the include file

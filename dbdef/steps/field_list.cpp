@@ -35,6 +35,12 @@ FieldListState& FieldList() {
 }
 
 std::int16_t BuildFieldList(int level, int start) {
+  const DefinitionModel& m = Model();
+  return BuildDatabaseFieldList(level >= 1 && level <= kMaxDatabases ? m.Levels[level].Database : 0,
+                                start);
+}
+
+std::int16_t BuildDatabaseFieldList(int database, int start) {
   DefinitionModel& m = Model();
   ModelFiles& files = Files();
   console::PickState& pick = console::Pick();
@@ -57,7 +63,7 @@ std::int16_t BuildFieldList(int level, int start) {
   for (auto& item : pick.PickItems) item.Clear();
   list.LeftOut = 0;
 
-  const int d = (level >= 1 && level <= kMaxDatabases) ? m.Levels[level].Database : 0;
+  const int d = (database >= 1 && database <= kMaxDatabases) ? database : 0;
   int next = start;
   int added = 0;
 

@@ -33,4 +33,7 @@ FieldListState& FieldList();
 // out, and row 25 says so.
 std::int16_t BuildFieldList(int level, int start);
 
+// The same for a database given by its number.
+std::int16_t BuildDatabaseFieldList(int database, int start);
+
 }  // namespace dbdef

@@ -1,23 +1,34 @@
-// Whole runs of dbdef (start-up, level loop, end) in a temporary work directory, keys
-// from a queue.
+// Whole runs of dbdef in the test process: work files in a temporary folder, the start-up
+// and the level loop with keys from a queue, the options and the earlier definition put
+// back to their start state around each test.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dbdef/driver.h"
+#include "dbdef/model/include_reader.h"
+#include "dbdef/model/options.h"
 #include "dbdef/model/startup.h"
 #include "tests/dbdef/steps/steps_fixture.h"
-#include "tests/dbdef/worked_example.h"
 
 namespace dbdef::test {
 
 using Keys = std::vector<std::uint16_t>;
 
-class DriverTest : public StepsTest {
+class DriverFixture : public StepsTest {
  protected:
+  void SetUp() override {
+    StepsTest::SetUp();
+    Options() = RunOptions{};
+    Previous() = PreviousState{};
+  }
+  void TearDown() override {
+    Options() = RunOptions{};
+    Previous() = PreviousState{};
+    StepsTest::TearDown();
+  }
+
   void WriteWorkFiles(const std::vector<std::string>& databases,
                       const std::vector<std::string>& screens, const std::vector<Field>& fields) {
     WriteFile(dir_ / "dbdef.par", DosDir() + "\r\n");
@@ -48,22 +59,25 @@ class DriverTest : public StepsTest {
   }
   std::string DosDir() const { return dir_.string() + "\\"; }
 
-  // Runs dbdef and returns its exit code (0 when RunDefinition returns).
-  int RunProgram() {
-    const std::string include = (dir_ / "out.inc").string();
-    const std::string param = (dir_ / "dbdef.par").string();
-    std::string a0 = "dbdef";
-    char* argv[] = {a0.data(), const_cast<char*>(include.c_str()), const_cast<char*>(param.c_str()),
-                    nullptr};
+  // Runs dbdef with the options given in front of the two arguments (out.inc and
+  // dbdef.par in the folder) and returns its exit code (0 when RunDefinition returns).
+  int RunProgram(std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {"dbdef"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back((dir_ / "out.inc").string());
+    args.push_back((dir_ / "dbdef.par").string());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int code = 0;
     try {
-      StartUp(3, argv);
+      StartUp(static_cast<int>(args.size()), argv.data());
       RunDefinition();
     } catch (const platform::ProgramExit& e) {
-      ResetModelFiles();
-      return e.Code;
+      code = e.Code;
     }
     ResetModelFiles();
-    return 0;
+    return code;
   }
   std::string Include() { return ReadFile(dir_ / "out.inc"); }
   bool ListFileExists() { return fs::exists(dir_ / "QWD$$$$$.TMP"); }
@@ -90,41 +104,6 @@ class DriverTest : public StepsTest {
     keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});  // ORDNO
     keys_.Type("Orders by number");
     keys_.Push({keys::Enter, keys::Enter});
-  }
-
-  // The keys of a first visit to a level whose menus all start on their first item: the
-  // database as it stands, the first screen, the first field as link, no search screen,
-  // Index A on the first field, no Index B.
-  void DefineFresh(bool chooseDatabase, bool link) {
-    if (chooseDatabase) keys_.Push({keys::Enter});
-    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
-    if (link) keys_.Push({keys::Enter});
-    keys_.Push({keys::Enter});
-    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter, keys::Enter});
-    keys_.Push({keys::Enter});
-  }
-  // The keys of a re-entry that keeps every former answer (the database given by its menu
-  // position).
-  void KeepAnswers(int databaseMoves, bool link) {
-    keys_.Push(keys::Right, databaseMoves);
-    keys_.Push({keys::Enter});
-    keys_.Push({keys::Enter, keys::Enter});  // the former screen, then <Exit>
-    if (link) keys_.Push({keys::Enter});
-    keys_.Push({keys::Enter});
-    keys_.Push({keys::Enter, keys::Enter, keys::Enter, keys::Enter});
-  }
-  // The row 25 text at the last key wait that showed the completeness question.
-  std::string LastQuestion() const {
-    for (auto it = keys_.Screens.rbegin(); it != keys_.Screens.rend(); ++it) {
-      const std::string row = Trimmed(RowOf(*it, 25));
-      if (!row.empty()) return row;
-    }
-    return "";
-  }
-  static std::vector<int> LevelOrder() {
-    std::vector<int> order;
-    for (int l = 1; l <= Model().DatabaseCount; ++l) order.push_back(Model().Levels[l].Database);
-    return order;
   }
 };
 

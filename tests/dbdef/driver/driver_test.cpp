@@ -1,10 +1,52 @@
 // Whole runs of dbdef through the start-up, the level loop and the end, keys from a queue.
+#include "dbdef/driver.h"
+
 #include <gtest/gtest.h>
 
+#include "dbdef/model/startup.h"
 #include "tests/dbdef/driver/driver_fixture.h"
+#include "tests/dbdef/worked_example.h"
 
 namespace dbdef::test {
 namespace {
+
+class DriverTest : public DriverFixture {
+ protected:
+  // The keys of a first visit to a level whose menus all start on their first item: the
+  // database as it stands, the first screen, the first field as link, no search screen,
+  // Index A on the first field, no Index B.
+  void DefineFresh(bool chooseDatabase, bool link) {
+    if (chooseDatabase) keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});
+    if (link) keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter, keys::Enter});
+    keys_.Push({keys::Enter});
+  }
+  // The keys of a re-entry that keeps every former answer (the database given by its menu
+  // position).
+  void KeepAnswers(int databaseMoves, bool link) {
+    keys_.Push(keys::Right, databaseMoves);
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter, keys::Enter});  // the former screen, then <Exit>
+    if (link) keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter});
+    keys_.Push({keys::Enter, keys::Enter, keys::Enter, keys::Enter});
+  }
+  // The row 25 text at the last key wait that showed the completeness question.
+  std::string LastQuestion() const {
+    for (auto it = keys_.Screens.rbegin(); it != keys_.Screens.rend(); ++it) {
+      const std::string row = Trimmed(RowOf(*it, 25));
+      if (!row.empty()) return row;
+    }
+    return "";
+  }
+  static std::vector<int> LevelOrder() {
+    std::vector<int> order;
+    for (int l = 1; l <= Model().DatabaseCount; ++l) order.push_back(Model().Levels[l].Database);
+    return order;
+  }
+};
 
 TEST_F(DriverTest, TheWorkedExampleKeyedIn) {
   WorkedExampleFiles();

@@ -11,6 +11,7 @@
 
 #include "scrscan/driver.h"
 #include "tests/dbdef/driver/driver_fixture.h"
+#include "tests/dbdef/worked_example.h"
 
 namespace dbdef::test {
 namespace {
@@ -19,7 +20,7 @@ using test_support::FileCall;
 using test_support::FileFault;
 using test_support::ScopedFileFaults;
 
-class DbdefFileFaultsTest : public DriverTest {
+class DbdefFileFaultsTest : public DriverFixture {
  protected:
   // A new folder with the work files that scrscan makes of the bundled example.
   void ScanExample() {

@@ -9,6 +9,9 @@
 #   f10-no          level 1 keyed in, F10, N: level 2's steps run; then F10: the 27 lines
 #   f10-yes         F10 in the first menu, F10, Y: error 8
 #   signal          SIGTERM while dbdef waits for a key: error 8, the terminal given back
+#   from-f10        --from the 27 lines: the definition screen at once, F10 writes them again
+#   from-changed    --from a file whose level 2 search screen is gone: row 25 says so, level
+#                   2's steps run at once; keyed in, F10 writes the 27 lines
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -40,6 +43,25 @@ printf '%s\r\n' 3 "$work/app\\" CUSTSCR ORDSCR ORDSRCH >"$work/kte\$\$\$\$\$.tmp
 [ -f "$work/qwd\$\$\$\$\$.tmp" ] || fail "scrscan wrote no database list file"
 printf '%s\r\n' "$work\\" >"$work/dbdef.par"
 inc=$work/out.inc
+# The earlier include file of the --from scenarios: the worked example, or it with level
+# 2's search criteria screen named OLDSRCH.
+from=
+case $scenario in
+  from-*)
+    from="--from $work/prev.inc"
+    printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=CUSTSCR>>' '<<SET dbf1scrtot=1>>' \
+      '<<SET dbfname1=CUSTOMER>>' '<<SET dbf1ind1=CUSTNO>>' '<<SET dbf1ind1f1=CUSTNO>>' \
+      '<<SET dbf1ind1ft=1>>' '<<SET dbf1indsc1=Customers by number>>' \
+      '<<SET dbf1ind2=NAME+CITY>>' '<<SET dbf1ind2f1=NAME>>' '<<SET dbf1ind2f2=CITY>>' \
+      '<<SET dbf1ind2ft=2>>' '<<SET dbf1indsc2=Customers by name>>' '<<SET dbf1indtot=2>>' \
+      '<<SET dbf1lookup=>>' '<<**>>' '<<SET dbf2scr1=ORDSCR>>' '<<SET dbf2scrtot=1>>' \
+      '<<SET dbfname2=ORDERS>>' '<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>' \
+      '<<SET dbf2ind1f1=ORDNO>>' '<<SET dbf2ind1ft=1>>' '<<SET dbf2indsc1=Orders by number>>' \
+      '<<SET dbf2indtot=1>>' '<<SET dbf2link=CUSTNO>>' '<<SET dbf2linkstr=CUSTNO>>' \
+      "<<SET dbf2lookup=$([ "$scenario" = from-changed ] && echo OLDSRCH || echo ORDSRCH)>>" \
+      >"$work/prev.inc"
+    ;;
+esac
 
 # --- tmux --------------------------------------------------------------------------------
 T() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
@@ -55,7 +77,7 @@ stty -a >"$1.stty" 2>&1 || true
 echo "$rc" >"$1.rc"
 SCRIPT
 T new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env TERM=xterm-256color bash $tmp/run.sh $tmp/dbdef $dbdef $inc $work/dbdef.par"
+  "env TERM=xterm-256color bash $tmp/run.sh $tmp/dbdef $dbdef $from $inc $work/dbdef.par"
 
 screen() { T capture-pane -p -t e2e; }
 wait_for() {  # wait_for TEXT [ROW]: until TEXT shows (on ROW, 1-based), at most 10 s
@@ -197,6 +219,20 @@ case $scenario in
     kill -TERM "$pid"
     aborted_2 >"$tmp/expected"
     check_end 8 "$tmp/expected"
+    ;;
+  from-f10)
+    wait_for "Press key to make selection" 6
+    wait_for "Database level 1: CUSTOMER" 11
+    wait_for "Customers by number" 17
+    keys F10
+    check_end 0 "$work/prev.inc"
+    ;;
+  from-changed)
+    wait_for "level 2: search criteria screen OLDSRCH no longer exists" 25
+    level2
+    keys F10
+    expected_27 >"$tmp/expected"
+    check_end 0 "$tmp/expected"
     ;;
   *)
     echo "unknown scenario $scenario" >&2

@@ -45,7 +45,7 @@ unchanged() {  # unchanged WHAT
 cases=(
   "scrscan|--help|Usage: scrscan WORD WORKDIR|  WORD     the launcher word, $word in this build; with any other word, or none,"
   "scrscan|--version|scrscan (dbtools) $version|Launcher word: $word"
-  "dbdef|--help|Usage: dbdef INCLUDEFILE PARAMFILE|Exit codes: 0 done, also when the display is refused (\"Invalid mode\");"
+  "dbdef|--help|Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE|Exit codes: 0 done, also when the display is refused (\"Invalid mode\");"
   "dbdef|--version|dbdef (dbtools) $version|Copyright (c) 2026 the dbtools authors. MIT License."
 )
 for c in "${cases[@]}"; do
@@ -84,15 +84,21 @@ done
 run "$scrscan" "$word" "$base/cwd\\"
 [ -f "$base/cwd/ktp\$\$\$\$\$.tmp" ] || fail "scrscan $word DIR: no screen parameter file"
 
-# dbdef with two arguments takes them as INCLUDEFILE PARAMFILE, even when one is an
-# option's name: the include file "--help" gets error 1 (no parameter file "x").
+# dbdef: an option's name in front of other arguments is not the help but a wrong use
+# (exit code 4, the option named on standard error); after "--" the two arguments are
+# INCLUDEFILE PARAMFILE whatever they look like: the include file "--help" gets error 1
+# (no parameter file "x").
 for opt in --help --version; do
   run "$dbdef" "$opt" x
-  [ "$rc" -eq 1 ] || fail "dbdef $opt x: exit code $rc, not 1"
-  if ! grep -q 'could  not read the temporary file' "$base/cwd/$opt" 2>/dev/null; then
-    fail "dbdef $opt x: the include file $opt does not hold error 1"
-  fi
+  [ "$rc" -eq 4 ] || fail "dbdef $opt x: exit code $rc, not 4"
   if grep -q Usage "$base/out"; then fail "dbdef $opt x: printed the help"; fi
+  grep -q -- "$opt" "$base/err" || fail "dbdef $opt x: standard error does not name $opt"
+  run "$dbdef" -- "$opt" x
+  [ "$rc" -eq 1 ] || fail "dbdef -- $opt x: exit code $rc, not 1"
+  if ! grep -q 'could  not read the temporary file' "$base/cwd/$opt" 2>/dev/null; then
+    fail "dbdef -- $opt x: the include file $opt does not hold error 1"
+  fi
+  if grep -q Usage "$base/out"; then fail "dbdef -- $opt x: printed the help"; fi
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -18,6 +18,8 @@ root=${DBTOOLS_ROOT:?}
 # application folder and the current directory.
 base=$(mktemp -d)
 tmp="$base/e2e run"
+# The harness keeps the last include file here, not in the checkout's example folder.
+export DBTOOLS_LAST_INCLUDE="$base/last.inc"
 mkdir -p "$tmp/work dir" "$tmp/out put"
 export TMPDIR="$tmp/work dir"
 log="$tmp/harness.log"

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# dbdef --batch --from without any terminal: no controlling terminal (setsid), no TERM,
+# standard input from /dev/null, on work files that the real scrscan made from the
+# bundled orders screens.
+#
+#   reuse_batch_test.sh SCRSCAN DBDEF ROOT SCENARIO
+#
+# Scenarios:
+#   same            the 27-line worked example comes back byte for byte, exit 0; also when
+#                   the include file is the earlier file itself
+#   screen-removed  ORDSRCH, then ORDSCR left out of the screens: exit 9, each answer not
+#                   found on standard error, the error text and <<STOP>> in the include file
+#   broken          an earlier file with a count that does not match: exit 9, file and line
+#   harness         tools/generate.sh --reuse --batch, then with a screen removed (exit 14)
+set -euo pipefail
+export LC_ALL=C
+
+scrscan=${1:?scrscan} dbdef=${2:?dbdef} root=${3:?root} scenario=${4:?scenario}
+word=${SCRSCAN_WORD:-GEN}
+command -v setsid >/dev/null || { echo "setsid is not installed" >&2; exit 77; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  exit 1
+}
+
+expected_27() {
+  printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=CUSTSCR>>' '<<SET dbf1scrtot=1>>' \
+    '<<SET dbfname1=CUSTOMER>>' '<<SET dbf1ind1=CUSTNO>>' '<<SET dbf1ind1f1=CUSTNO>>' \
+    '<<SET dbf1ind1ft=1>>' '<<SET dbf1indsc1=Customers by number>>' \
+    '<<SET dbf1ind2=NAME+CITY>>' '<<SET dbf1ind2f1=NAME>>' '<<SET dbf1ind2f2=CITY>>' \
+    '<<SET dbf1ind2ft=2>>' '<<SET dbf1indsc2=Customers by name>>' '<<SET dbf1indtot=2>>' \
+    '<<SET dbf1lookup=>>' '<<**>>' '<<SET dbf2scr1=ORDSCR>>' '<<SET dbf2scrtot=1>>' \
+    '<<SET dbfname2=ORDERS>>' '<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>' \
+    '<<SET dbf2ind1f1=ORDNO>>' '<<SET dbf2ind1ft=1>>' '<<SET dbf2indsc1=Orders by number>>' \
+    '<<SET dbf2indtot=1>>' '<<SET dbf2link=CUSTNO>>' '<<SET dbf2linkstr=CUSTNO>>' \
+    '<<SET dbf2lookup=ORDSRCH>>'
+}
+expected_27 >"$tmp/prev.inc"
+
+# work DIR SCREEN...: the work files of scrscan for these orders screens.
+work() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  printf '%s\r\n' "$#" "$root/examples/orders\\" "$@" >"$dir/kte\$\$\$\$\$.tmp"
+  (cd "$dir" && "$scrscan" "$word" "$dir\\") || fail "scrscan failed"
+  [ -f "$dir/qwd\$\$\$\$\$.tmp" ] || fail "scrscan wrote no database list file"
+  printf '%s\r\n' "$dir\\" >"$dir/dbdef.par"
+}
+
+# batch DIR PREVIOUS INCLUDE: dbdef without a terminal; its exit code on standard output,
+# its standard error in DIR/stderr.
+batch() {
+  local rc=0
+  (cd "$1" && env -u TERM setsid "$dbdef" --batch --from "$2" "$3" "$1/dbdef.par") \
+    </dev/null >"$1/stdout" 2>"$1/stderr" || rc=$?
+  [ ! -s "$1/stdout" ] || fail "standard output: $(cat "$1/stdout")"
+  echo "$rc"
+}
+
+expect_failed() {  # expect_failed DIR INCLUDE PREVIOUS
+  printf '%s\r\n' " Could not take every answer from previous include file $3" '<<STOP>>' >"$1/expected"
+  cmp "$2" "$1/expected" || { cat -A "$2" >&2; fail "include file differs"; }
+  [ ! -e "$1/qwd\$\$\$\$\$.tmp" ] || fail "the database list file is still there"
+}
+
+case $scenario in
+  same)
+    work "$tmp/w" CUSTSCR ORDSCR ORDSRCH
+    cp -r "$tmp/w" "$tmp/again"
+    rc=$(batch "$tmp/w" "$tmp/prev.inc" "$tmp/w/out.inc")
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/w/stderr")"
+    cmp "$tmp/w/out.inc" "$tmp/prev.inc" || fail "the include file differs"
+    [ ! -s "$tmp/w/stderr" ] || fail "standard error: $(cat "$tmp/w/stderr")"
+    [ ! -e "$tmp/w/qwd\$\$\$\$\$.tmp" ] || fail "the database list file is still there"
+    # The earlier file as the include file: read before it is created again.
+    printf '%s\r\n' "$tmp/again\\" >"$tmp/again/dbdef.par"
+    cp "$tmp/prev.inc" "$tmp/again/app.inc"
+    rc=$(batch "$tmp/again" "$tmp/again/app.inc" "$tmp/again/app.inc")
+    [ "$rc" = 0 ] || fail "in place: exit code $rc: $(cat "$tmp/again/stderr")"
+    cmp "$tmp/again/app.inc" "$tmp/prev.inc" || fail "in place: the include file differs"
+    ;;
+  screen-removed)
+    work "$tmp/w1" CUSTSCR ORDSCR
+    rc=$(batch "$tmp/w1" "$tmp/prev.inc" "$tmp/w1/out.inc")
+    [ "$rc" = 9 ] || fail "without ORDSRCH: exit code $rc"
+    grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: search criteria screen ORDSRCH no longer exists" \
+      "$tmp/w1/stderr" || fail "standard error: $(cat "$tmp/w1/stderr")"
+    expect_failed "$tmp/w1" "$tmp/w1/out.inc" "$tmp/prev.inc"
+
+    work "$tmp/w2" CUSTSCR ORDSRCH
+    rc=$(batch "$tmp/w2" "$tmp/prev.inc" "$tmp/w2/out.inc")
+    [ "$rc" = 9 ] || fail "without ORDSCR: exit code $rc"
+    grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: screen ORDSCR no longer exists" \
+      "$tmp/w2/stderr" || fail "standard error: $(cat "$tmp/w2/stderr")"
+    [ "$(wc -l <"$tmp/w2/stderr")" -eq 1 ] || fail "more than the missing screen: $(cat "$tmp/w2/stderr")"
+    expect_failed "$tmp/w2" "$tmp/w2/out.inc" "$tmp/prev.inc"
+    cmp "$tmp/prev.inc" <(expected_27) || fail "the earlier file was changed"
+    ;;
+  broken)
+    work "$tmp/w" CUSTSCR ORDSCR ORDSRCH
+    sed 's/dbf2indtot=1/dbf2indtot=3/' "$tmp/prev.inc" >"$tmp/bad.inc"
+    rc=$(batch "$tmp/w" "$tmp/bad.inc" "$tmp/w/out.inc")
+    [ "$rc" = 9 ] || fail "exit code $rc"
+    grep -qxF "dbdef: $tmp/bad.inc line 24: dbf2indtot=3 does not match the 1 indexes above it" \
+      "$tmp/w/stderr" || fail "standard error: $(cat "$tmp/w/stderr")"
+    expect_failed "$tmp/w" "$tmp/w/out.inc" "$tmp/bad.inc"
+    ;;
+  harness)
+    cp -r "$root/examples/orders" "$tmp/app"
+    cp "$tmp/prev.inc" "$tmp/app/last.inc"
+    rc=0
+    env -u TERM TMPDIR="$tmp" SCRSCAN="$scrscan" DBDEF="$dbdef" SCRSCAN_WORD="$word" \
+      setsid "$root/tools/generate.sh" --reuse --batch "$tmp/app" "$tmp/out.inc" \
+      </dev/null >"$tmp/log" 2>&1 || rc=$?
+    [ "$rc" = 0 ] || { cat "$tmp/log" >&2; fail "harness exit code $rc"; }
+    cmp "$tmp/out.inc" "$tmp/prev.inc" || fail "the include file differs"
+    cmp "$tmp/app/last.inc" "$tmp/prev.inc" || fail "last.inc differs"
+    grep -qF "Kept as $tmp/app/last.inc" "$tmp/log" || fail "no word of last.inc: $(cat "$tmp/log")"
+
+    sed -i '/^ORDSRCH/d' "$tmp/app/screens.lst"
+    rc=0
+    env -u TERM TMPDIR="$tmp" SCRSCAN="$scrscan" DBDEF="$dbdef" SCRSCAN_WORD="$word" \
+      setsid "$root/tools/generate.sh" --reuse --batch "$tmp/app" "$tmp/out.inc" \
+      </dev/null >"$tmp/log" 2>&1 || rc=$?
+    [ "$rc" = 14 ] || { cat "$tmp/log" >&2; fail "harness exit code $rc, expected 14"; }
+    grep -qF "search criteria screen ORDSRCH no longer exists" "$tmp/log" || fail "$(cat "$tmp/log")"
+    cmp "$tmp/app/last.inc" "$tmp/prev.inc" || fail "a failed run replaced last.inc"
+
+    rc=0
+    "$root/tools/generate.sh" --batch "$tmp/app" >"$tmp/log" 2>&1 || rc=$?
+    [ "$rc" = 10 ] || fail "--batch alone: exit code $rc"
+    ;;
+  *)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+echo "PASS ($scenario)"
