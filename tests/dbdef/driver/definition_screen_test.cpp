@@ -152,10 +152,10 @@ TEST_F(DefinitionScreenTest, LevelOneShowsNoLink) {
   Model().Levels[1].Entered = true;
   Model().Databases[1].LinkField = "IGNORED";
   ShowLevel(1);
-  EXPECT_EQ(platform::RowText(14, 32, 41), " <No link>");
-  EXPECT_EQ(platform::RowAttrs(14, 33, 33), "1E");
-  EXPECT_EQ(Trimmed(platform::RowText(12, 32, 79)), "");  // no screens
-  EXPECT_EQ(Trimmed(platform::RowText(17, 3, 79)), "Index A:");
+  EXPECT_EQ(test_support::RowText(14, 32, 41), " <No link>");
+  EXPECT_EQ(test_support::RowAttrs(14, 33, 33), "1E");
+  EXPECT_EQ(Trimmed(test_support::RowText(12, 32, 79)), "");  // no screens
+  EXPECT_EQ(Trimmed(test_support::RowText(17, 3, 79)), "Index A:");
 }
 
 TEST_F(DefinitionScreenTest, ALongScreenListStaysInsideTheFrame) {
@@ -170,11 +170,11 @@ TEST_F(DefinitionScreenTest, ALongScreenListStaysInsideTheFrame) {
   // The list of 130 characters is cut to 80: 48 on row 12, the other 32 on row 13.
   std::string list;
   for (int n = 1; n <= 13; ++n) list += Model().ScreenNames[n].Str() + ", ";
-  EXPECT_EQ(platform::RowText(12, 32, 79), list.substr(0, 48));
-  EXPECT_EQ(platform::RowText(13, 2, 33), list.substr(48, 32));
+  EXPECT_EQ(test_support::RowText(12, 32, 79), list.substr(0, 48));
+  EXPECT_EQ(test_support::RowText(13, 2, 33), list.substr(48, 32));
   EXPECT_EQ(platform::CharAt(80, 12), 0xBA);
   EXPECT_EQ(platform::CharAt(1, 13), 0xBA);
-  EXPECT_EQ(Trimmed(platform::RowText(13, 34, 79)), "");
+  EXPECT_EQ(Trimmed(test_support::RowText(13, 34, 79)), "");
 }
 
 }  // namespace
