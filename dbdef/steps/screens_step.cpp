@@ -71,9 +71,8 @@ void SelectScreens(std::string_view databaseName, int level) {
       }
 
       common::ShortString<80> result;
-      ClearQuestionRow();
-      console::PickList(1, 4, 3, 4, 17, result, "Select the", " data entry screens ",
-                        "for database " + std::string(databaseName) + ":", 1);
+      QuestionMenu(result, "Select the", " data entry screens ",
+                   "for database " + std::string(databaseName) + ":", 1);
       if (pick.Aborted) {
         entry.ScreenNumbers = formerScreens;
         return;
