@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
 #include "dbdef/steps/console_text.h"
@@ -43,7 +44,7 @@ void SelectScreens(std::string_view databaseName, int level) {
   DefinitionModel& m = Model();
   console::PickState& pick = console::Pick();
   LevelEntry& entry = m.Levels[level];
-  const std::string frame(1, '\xBA');
+  const std::string frame(1, console::box::DoubleVertical);
   // F10 abandons the question: the level keeps the screens it had before it.
   const auto formerScreens = entry.ScreenNumbers;
 
