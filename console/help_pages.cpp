@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/box_chars.h"
 #include "console/kit.h"
 #include "platform/pc_display.h"
 
@@ -126,10 +127,10 @@ bool StartsWith(std::string_view text, std::string_view head) {
 }
 
 void BuildTextRow(std::uint16_t* row, std::string_view line) {
-  Put(row, 1, "\xBA", kFrameAttr);
+  Put(row, 1, box::Text(box::DoubleVertical), kFrameAttr);
   Put(row, 2, std::string(kCols - 2, ' '), kBodyAttr);
   Put(row, 2, line, kBodyAttr);
-  Put(row, kCols, "\xBA", kFrameAttr);
+  Put(row, kCols, box::Text(box::DoubleVertical), kFrameAttr);
   int lastColumn = 1 + static_cast<int>(line.size());
   if (StartsWith(line, " STEP ")) {
     Colour(row, 3, 9, kStepAttr);
@@ -145,15 +146,17 @@ void BuildTextRow(std::uint16_t* row, std::string_view line) {
 
 void BuildPage(Image& image, const HelpPage& page) {
   std::uint16_t* top = &image[(page.FirstRow - 1) * kCols];
-  Put(top, 1, "\xC9" + std::string(kCols - 2, '\xCD') + "\xBB", kFrameAttr);
+  Put(top, 1,
+      box::DoubleTopLeft + std::string(kCols - 2, box::DoubleHorizontal) + box::DoubleTopRight,
+      kFrameAttr);
   std::uint16_t* row = top + kCols;
   for (std::string_view line : page.Lines) {
     BuildTextRow(row, line);
     row += kCols;
   }
-  Put(row, 1, "\xC8" + std::string(26, '\xCD'), kFrameAttr);
+  Put(row, 1, box::DoubleBottomLeft + std::string(26, box::DoubleHorizontal), kFrameAttr);
   Put(row, 28, " Press any key to continue ", kPressAttr);
-  Put(row, 55, std::string(25, '\xCD') + "\xBC", kFrameAttr);
+  Put(row, 55, std::string(25, box::DoubleHorizontal) + box::DoubleBottomRight, kFrameAttr);
 }
 
 const std::array<Image, 3>& HelpImages() {

@@ -1,4 +1,4 @@
-// Key codes: scan code in the high byte, character in the low byte.
+// Key codes (scan code in the high byte, character in the low byte) and the kit's key services.
 #pragma once
 
 #include <array>
@@ -39,7 +39,24 @@ inline constexpr std::uint16_t CtrlEnd = 0x7500;
 inline constexpr std::uint16_t CtrlPgUp = 0x8400;
 inline constexpr std::uint16_t CtrlPgDn = 0x7600;
 
-inline constexpr std::uint8_t ScanOf(std::uint16_t key) { return key >> 8; }
-inline constexpr std::uint8_t CharOf(std::uint16_t key) { return key & 0xFF; }
+inline constexpr std::uint8_t ScanOf(std::uint16_t key) {
+  return key >> 8;
+}
+inline constexpr std::uint8_t CharOf(std::uint16_t key) {
+  return key & 0xFF;
+}
 
 }  // namespace console::keys
+
+namespace console {
+
+// Key services of the kit: the key wait, flushing typed-ahead keys, and key lists.
+extern const std::array<std::uint16_t, 11> MenuKeys;
+extern const std::array<std::uint16_t, 40> EditExitKeys;
+
+std::uint16_t WaitKey();
+void FlushKeys();
+bool KeyInList(std::uint16_t key, const std::uint16_t* list);
+bool IsMenuKey(std::uint16_t key);
+
+}  // namespace console

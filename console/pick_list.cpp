@@ -2,6 +2,7 @@
 // rows, and the frame it is drawn in.
 #include <algorithm>
 
+#include "console/box_chars.h"
 #include "console/keys.h"
 #include "console/kit.h"
 #include "platform/pc_display.h"
@@ -175,17 +176,18 @@ void DrawFrame(int x, int y, int w, int h, std::string_view footer) {
   int bottom = y + h - 1;
   platform::ScrollBox(y, x, bottom, right, 0, Kit().MonoDisplay ? 0x00 : MenuAttr(), true);
   common::ShortString<255> edge;
-  for (int i = 0; i < w - 2 && edge.size() < edge.kCapacity; ++i) edge.Append("\xCD");
-  PutText(x, y, FrameAttr, "\xD5");
+  for (int i = 0; i < w - 2 && edge.size() < edge.kCapacity; ++i)
+    edge.Append(box::Text(box::DoubleHorizontal));
+  PutText(x, y, FrameAttr, box::Text(box::MixedTopLeft));
   PutText(x + 1, y, FrameAttr, edge);
-  PutText(right, y, FrameAttr, "\xB8");
+  PutText(right, y, FrameAttr, box::Text(box::MixedTopRight));
   for (int row = y + 1; row <= bottom - 1; ++row) {
-    PutText(x, row, FrameAttr, "\xB3");
-    PutText(right, row, FrameAttr, "\xB3");
+    PutText(x, row, FrameAttr, box::Text(box::SingleVertical));
+    PutText(right, row, FrameAttr, box::Text(box::SingleVertical));
   }
-  PutText(x, bottom, FrameAttr, "\xD4");
+  PutText(x, bottom, FrameAttr, box::Text(box::MixedBottomLeft));
   PutText(x + 1, bottom, FrameAttr, edge);
-  PutText(right, bottom, FrameAttr, "\xBE");
+  PutText(right, bottom, FrameAttr, box::Text(box::MixedBottomRight));
   if (!footer.empty()) {
     // Never left of the frame: on a box barely wider than the footer the centring
     // formula would start it one column before the box.

@@ -94,6 +94,13 @@ void WriteGlyphs(std::string_view text) {
 void ClearScreen() {
   platform::ConsoleClearScreen();
 }
+void BlankRowText(int y) {
+  for (int x = 1; x <= platform::kColumns; ++x) {
+    std::uint16_t& cell = platform::CellAt(x, y);
+    cell = static_cast<std::uint16_t>((cell & 0xFF00) | ' ');
+  }
+}
+
 void ClearRows(int top, int bottom) {
   platform::ConsoleClearRows(top, bottom);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
 #include "dbdef/steps/console_text.h"
@@ -14,16 +15,17 @@ std::string Repeat(int n, char c) {
   return std::string(static_cast<std::size_t>(n), c);
 }
 
-constexpr char kTopLeft = '\xC9';
-constexpr char kDouble = '\xCD';
-constexpr char kTopRight = '\xBB';
-constexpr char kSide = '\xBA';
-constexpr char kTeeRight = '\xC7';
-constexpr char kSingle = '\xC4';
-constexpr char kTeeLeft = '\xB6';
-constexpr char kBottomLeft = '\xC8';
-constexpr char kBottomRight = '\xBC';
-constexpr char kUpperHalf = '\xDF';
+namespace box = console::box;
+constexpr char kTopLeft = box::DoubleTopLeft;
+constexpr char kDouble = box::DoubleHorizontal;
+constexpr char kTopRight = box::DoubleTopRight;
+constexpr char kSide = box::DoubleVertical;
+constexpr char kTeeRight = box::DoubleTeeRight;
+constexpr char kSingle = box::SingleHorizontal;
+constexpr char kTeeLeft = box::DoubleTeeLeft;
+constexpr char kBottomLeft = box::DoubleBottomLeft;
+constexpr char kBottomRight = box::DoubleBottomRight;
+constexpr char kUpperHalf = box::UpperHalf;
 
 const std::string kSideText(1, kSide);
 
@@ -98,7 +100,7 @@ void ShowLevel(int level) {
 
   DrawDefinitionScreen();
   WriteAt(4, 11, kWhite, kBlue, "Database level");
-  WriteAt(18, 11, kLightCyan, kBlue, TwoDigits(level));
+  ShowLevelNumber(level);
   if (!entry.Entered) return;
 
   WriteAt(20, 11, kWhite, kBlue, ":");
@@ -139,6 +141,28 @@ void ShowLevel(int level) {
     WriteAt(13, row, kYellow, kBlue, index.Description.View().substr(0, 66));
     ShowIndexExpression(index.Expression.View(), j);
   }
+}
+
+void ShowLevelNumber(int level) {
+  WriteAt(18, 11, kLightCyan, kBlue, TwoDigits(level));
+}
+
+namespace {
+
+void TopEdgeAfterNumber() {
+  WriteAt(21, 11, kLightCyan, kBlue, " " + Repeat(58, kDouble) + kTopRight);
+}
+
+}  // namespace
+
+void ShowPickedDatabase(std::string_view name) {
+  TopEdgeAfterNumber();
+  console::PutText(21, 11, kLightCyanOnBlue, " " + std::string(name) + " ");
+}
+
+void ShowLastDatabase(std::string_view name) {
+  TopEdgeAfterNumber();
+  WriteAt(21, 11, kLightCyan, kBlue, " " + std::string(name) + " ");
 }
 
 }  // namespace dbdef

@@ -1,6 +1,8 @@
 // The "Database Definition Screen": the framed form that shows one level at a time.
 #pragma once
 
+#include <string_view>
+
 namespace dbdef {
 
 // The empty form on a blue screen.
@@ -8,5 +10,14 @@ void DrawDefinitionScreen();
 
 // The form filled with what is stored for level (1..DatabaseCount).
 void ShowLevel(int level);
+
+// The level number on the frame's top edge, right-aligned in two cells.
+void ShowLevelNumber(int level);
+
+// A database name on the top edge after the level number. The edge is drawn again first,
+// so that no tail of a longer former name stays in it. The name the user picked is a
+// direct store; the last level's, which the levels above leave, console output.
+void ShowPickedDatabase(std::string_view name);
+void ShowLastDatabase(std::string_view name);
 
 }  // namespace dbdef

@@ -24,12 +24,6 @@
 namespace dbdef {
 namespace {
 
-// The top edge of the frame after the level number, where the database name goes: drawn
-// again before a name, so that no tail of a longer former name stays in it.
-void TopEdgeAfterNumber() {
-  WriteAt(21, 11, kLightCyan, kBlue, " " + std::string(58, '\xCD') + '\xBB');
-}
-
 // The questions of one level, from the database choice on; the first one the user leaves
 // with F10 ends them.
 void RunSteps(int level) {
@@ -40,14 +34,12 @@ void RunSteps(int level) {
   if (level < m.DatabaseCount) {
     SelectDatabase(level);
     if (pick.Aborted) return;
-    TopEdgeAfterNumber();
-    console::PutText(21, 11, kLightCyanOnBlue, " " + m.PickedName.Str() + " ");
+    ShowPickedDatabase(m.PickedName.View());
   } else {
     // The last level gets the one database the levels above have not taken, which the
     // level order always holds here (the Free flags can disagree with it).
     DatabaseEntry& last = m.Databases[entry.Database];
-    TopEdgeAfterNumber();
-    WriteAt(21, 11, kLightCyan, kBlue, " " + last.Name.Str() + " ");
+    ShowLastDatabase(last.Name.View());
     last.Free = false;
   }
 
@@ -74,9 +66,7 @@ void LevelLoop(bool navigateFirst, const std::string& notice) {
     const int level = m.CurrentLevel;
     DrawDefinitionScreen();
     if (m.Levels[level].Entered) ShowLevel(level);
-    std::string number = std::to_string(level);
-    if (number.size() < 2) number.insert(0, " ");
-    WriteAt(18, 11, kLightCyan, kBlue, number);
+    ShowLevelNumber(level);
     if (first) ShowNotice(notice);
 
     if (!(first && navigateFirst)) RunSteps(level);

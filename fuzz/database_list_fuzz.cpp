@@ -7,17 +7,17 @@
 #include "dbdef/model/work_file_loader.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/program_exit.h"
+#include "tests/support/module_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Parts parts(data, size);
   const std::string& dir = fuzz::ScratchDir();
-  fuzz::WriteFile(dir + "QWD$$$$$.TMP", parts.Next());
+  test_support::WriteFile(dir + "QWD$$$$$.TMP", parts.Next());
   // The list file names the folder of the screen parameter file on its last line; put
   // one in the scratch folder under both spellings' reach.
-  fuzz::WriteFile(dir + "ktp$$$$$.tmp", parts.Next());
+  test_support::WriteFile(dir + "ktp$$$$$.tmp", parts.Next());
 
-  dbdef::Model() = dbdef::DefinitionModel{};
-  dbdef::ResetModelFiles();
+  test_support::ResetModuleState();
   try {
     dbdef::LoadDatabaseList(dir);
     const auto& m = dbdef::Model();

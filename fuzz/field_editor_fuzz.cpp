@@ -10,9 +10,10 @@
 #include "console/keys.h"
 #include "console/kit.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
+#include "tests/support/key_queue.h"
+#include "tests/support/module_state.h"
 
 namespace {
 
@@ -53,19 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   common::ShortString<80> text = std::string_view(initial);
   const std::string_view keyBytes = in.Rest();
 
-  console::Kit() = console::KitState{};
+  test_support::ResetModuleState();
   console::Kit().MonoDisplay = mono;
-  console::Pick() = console::PickState{};
-  platform::Display() = platform::PcDisplay{};
   platform::Display().VideoMode = mono ? platform::kModeMonoColour : platform::kModeColour;
   auto& memory = platform::Display().Memory;
   for (int i = 0; i < platform::kCells; ++i)
     memory[i] = static_cast<std::uint16_t>(((i * 7 + 3) & 0xFF) << 8 | ('A' + i % 26));
   const auto before = memory;
 
-  platform::HeadlessBackend keys;
+  test_support::KeyQueue keys;
+  keys.KeepScreens = false;
   fuzz::QueueKeys(keys, keyBytes, 4096);
-  platform::ScopedHeadless installed(keys);
+  test_support::ScopedBackend installed(keys);
 
   std::uint16_t key = 0xABCD;
   bool ended = false;

@@ -11,6 +11,7 @@
 #include "dbdef/steps/field_list.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/pc_display.h"
+#include "tests/support/module_state.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int database = in.InRange(0, dbdef::kMaxDatabases);
   const std::string_view file = in.Rest();
 
-  dbdef::Model() = dbdef::DefinitionModel{};
-  dbdef::ResetModelFiles();
-  dbdef::FieldList() = dbdef::FieldListState{};
-  console::Kit() = console::KitState{};
-  console::Pick() = console::PickState{};
-  platform::Display() = platform::PcDisplay{};
+  test_support::ResetModuleState();
   platform::Display().VideoMode = platform::kModeColour;
 
   dbdef::DefinitionModel& m = dbdef::Model();
@@ -49,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.Levels[level].Database = static_cast<std::uint8_t>(database);
 
   const std::string path = fuzz::ScratchDir() + "KTP$$$$$.TMP";
-  fuzz::WriteFile(path, file);
+  test_support::WriteFile(path, file);
   if (dbdef::Files().ScreenParamFile.Open(path) != 0) return 0;
   const std::int16_t last = dbdef::BuildFieldList(level, start);
   dbdef::ResetModelFiles();

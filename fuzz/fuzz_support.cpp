@@ -1,35 +1,13 @@
 #include "fuzz/fuzz_support.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "console/keys.h"
+#include "tests/support/temp_dir.h"
 
 namespace fuzz {
 namespace {
-
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/dbtools-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (made == nullptr) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    dir = std::string(made) + "/";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
 
 namespace k = console::keys;
 constexpr std::array<std::uint16_t, 32> kCommandKeys = {
@@ -42,18 +20,9 @@ constexpr std::array<std::uint16_t, 32> kCommandKeys = {
 }  // namespace
 
 const std::string& ScratchDir() {
-  static Scratch scratch;
-  return scratch.dir;
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  static const test_support::TempDir scratch("dbtools-fuzz");
+  static const std::string dir = scratch.Path().string() + "/";
+  return dir;
 }
 
 void EmptyFolder(const std::string& folder) {
@@ -70,7 +39,7 @@ std::string_view Parts::Next() {
   return part;
 }
 
-std::vector<std::uint16_t> QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes,
+std::vector<std::uint16_t> QueueKeys(test_support::KeyQueue& keys, std::string_view bytes,
                                      std::size_t maxKeys) {
   std::vector<std::uint16_t> queued;
   for (std::size_t i = 0; i < bytes.size() && queued.size() < maxKeys; ++i) {

@@ -9,14 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
+#include "tests/support/files.h"
+#include "tests/support/key_queue.h"
 
 namespace fuzz {
 
 // A folder of this process, made once and removed at exit; ends in "/".
 const std::string& ScratchDir();
-void WriteFile(const std::string& path, std::string_view bytes);
-std::string ReadFile(const std::string& path);
 // Removes everything in folder (a path ending in "/") and makes it again, empty.
 void EmptyFolder(const std::string& folder);
 
@@ -75,7 +74,7 @@ class Bytes {
 //   FFh: the next two bytes as a raw key code (low byte first);
 //   any other byte b: the key code b (no scan code: a character from the numeric keypad).
 // Returns the codes queued.
-std::vector<std::uint16_t> QueueKeys(platform::HeadlessBackend& keys, std::string_view bytes,
+std::vector<std::uint16_t> QueueKeys(test_support::KeyQueue& keys, std::string_view bytes,
                                      std::size_t maxKeys);
 
 }  // namespace fuzz

@@ -13,9 +13,10 @@
 #include "console/keys.h"
 #include "console/kit.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
+#include "tests/support/module_state.h"
+#include "tests/support/screen_picture.h"
 
 namespace {
 
@@ -41,17 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool mono = (in.Byte() & 1) != 0;
   const std::string title1(in.Text(90)), title2(in.Text(90)), title3(in.Text(90));
 
-  console::Kit() = console::KitState{};
+  test_support::ResetModuleState();
   console::Kit().MonoDisplay = mono;
   console::PickState& pick = console::Pick();
-  pick = console::PickState{};
   for (int i = 1; i <= count; ++i) {
     pick.PickItems[i] = in.Done() ? "ITEM" + std::to_string(i) : in.Text(20);
   }
   pick.PickCount = static_cast<std::int16_t>(count);
   pick.PickChoice = choice;
 
-  platform::Display() = platform::PcDisplay{};
   platform::Display().VideoMode = mono ? platform::kModeMonoColour : platform::kModeColour;
   auto& memory = platform::Display().Memory;
   for (int i = 0; i < platform::kCells; ++i)
@@ -60,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t cursorStart = platform::Display().CursorStart;
   const std::uint8_t cursorEnd = platform::Display().CursorEnd;
 
-  platform::HeadlessBackend keys;
+  test_support::KeyQueue keys;
+  keys.KeepScreens = false;
   const std::vector<std::uint16_t> queued = fuzz::QueueKeys(keys, keyBytes, 4096);
-  platform::ScopedHeadless installed(keys);
+  test_support::ScopedBackend installed(keys);
 
   common::ShortString<80> result = "unchanged";
   bool ended = false;
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pick.PickItems[pick.PickChoice].View().substr(0, static_cast<std::size_t>(width));
     Check(barCells == static_cast<int>(cut.size()) + 2);
     Check((barFrom - (x + 1)) % (width + 2) == 0);
-    Check(platform::RowText(barRow, barFrom, barFrom + barCells - 1) ==
+    Check(test_support::RowText(barRow, barFrom, barFrom + barCells - 1) ==
           " " + std::string(cut) + " ");
   }
   return 0;

@@ -3,7 +3,8 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default 30 seconds, every target)
 # A finding (crash, sanitizer report, leak, time-out) fails the run; its input is kept in
 # build/fuzz/findings/TARGET/. The corpus grows in build/fuzz/corpus/TARGET/, seeded from
-# fuzz/seeds/TARGET/ and the bundled examples.
+# fuzz/seeds/TARGET/ and the bundled examples. (Every build with tests also replays the
+# seeds once, as CTest cases fuzz_seed_TARGET_NAME.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang++ >/dev/null || { echo "missing: clang (install it with: apt-get install clang)" >&2; exit 1; }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string selectionFile(selection.substr(0, firstEnd));
   selectionFile += "\n" + screens + "\r\n";
   if (firstEnd != std::string_view::npos) selectionFile += selection.substr(firstEnd + 1);
-  fuzz::WriteFile(work + "kte$$$$$.tmp", selectionFile);
+  test_support::WriteFile(work + "kte$$$$$.tmp", selectionFile);
 
   std::vector<std::string> names = Lines(selection);
   for (std::size_t i = 1; !parts.Done() && i <= scrscan::kMaxScreens; ++i) {
@@ -59,18 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only plain names: a name holding a separator or a NUL names no file of this folder.
     if (name.empty() || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
       continue;
-    fuzz::WriteFile(screens + name + ".ATR", atr);
+    test_support::WriteFile(screens + name + ".ATR", atr);
   }
 
   std::ostringstream err;
   Check(scrscan::Run({scrscan::kLauncherWord, scratch + "work"}, err, list) == 0);
 
   // The message log ends with its Ctrl-Z byte.
-  const std::string log = fuzz::ReadFile(work + "kte$$$$$.tmp");
+  const std::string log = test_support::ReadFile(work + "kte$$$$$.tmp");
   Check(!log.empty() && log.back() == '\x1a');
 
   // The screen parameter file: whole records, a finished header, a consistent chain.
-  const std::string params = fuzz::ReadFile(work + "ktp$$$$$.tmp");
+  const std::string params = test_support::ReadFile(work + "ktp$$$$$.tmp");
   Check(!params.empty() && params.size() % common::kRecordSize == 0);
   const std::size_t records = params.size() / common::kRecordSize;
   auto record = [&params](std::size_t r) {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The database list file, written after every run that was not fatal.
   const bool fatal = header.Status == static_cast<std::uint8_t>(common::ScanStatus::Fatal);
-  const std::string listFile = fuzz::ReadFile(list + "qwd$$$$$.tmp");
+  const std::string listFile = test_support::ReadFile(list + "qwd$$$$$.tmp");
   Check(fatal == listFile.empty());
   std::size_t screenCount = 0;
   bool screenCountKnown = false;

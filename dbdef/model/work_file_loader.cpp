@@ -85,4 +85,33 @@ void CheckScreenParamHeader() {
     ReportError(2);
 }
 
+namespace {
+
+void ReadScreenParamRecord(std::uint32_t recordNo) {
+  ModelFiles& files = Files();
+  const int status = files.ScreenParamFile.Read(recordNo, files.ScreenParamRecord);
+  if (status != 0) {
+    Model().IoStatus = static_cast<std::int16_t>(status);
+    ReportError(1);
+  }
+}
+
+}  // namespace
+
+FieldRecordReader::FieldRecordReader() {
+  ModelFiles& files = Files();
+  files.ScreenParamRecord = common::RecordBytes{};
+  count_ = files.ScreenParamFile.RecordCount();
+  if (count_ > 0) ReadScreenParamRecord(0);
+  const std::int16_t screens = Model().ScreenCount;
+  next_ = 1 + static_cast<std::uint32_t>(screens > 0 ? screens : 0);
+}
+
+bool FieldRecordReader::Next(common::FieldRecord& field) {
+  if (next_ >= count_) return false;
+  ReadScreenParamRecord(next_++);
+  field = common::FieldRecord::Decode(Files().ScreenParamRecord);
+  return true;
+}
+
 }  // namespace dbdef

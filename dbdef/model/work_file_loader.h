@@ -1,8 +1,12 @@
-// Loading of the work files that scrscan left: the database list file and the header of
-// the screen parameter file. Every failure ends the run through ReportError.
+// Loading of the work files that scrscan left: the database list file, the header of the
+// screen parameter file and its field records. Every failure ends the run through
+// ReportError.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "common/records.h"
 
 namespace dbdef {
 
@@ -16,5 +20,22 @@ void LoadDatabaseList(std::string_view directory);
 // ScreenParamRecord; reports error 2 when the header's database count is not
 // DatabaseCount (a file that cannot be opened or read counts as 0 databases).
 void CheckScreenParamHeader();
+
+// The field records of the open ScreenParamFile, one after another: they follow the header
+// and the ScreenCount screen records to the end of the file, and a torn last record (part
+// of one) is none. Each record passes through ScreenParamRecord. A record that exists but
+// cannot be read ends the run with error 1 (a disk read error, IoStatus set): a shorter
+// list would let a definition be written without the fields it lacks.
+class FieldRecordReader {
+ public:
+  // Reads the header (record 0) first, whatever it holds, when the file has one.
+  FieldRecordReader();
+  // The next field record; false after the last.
+  bool Next(common::FieldRecord& field);
+
+ private:
+  std::uint32_t next_ = 0;
+  std::uint32_t count_ = 0;
+};
 
 }  // namespace dbdef

@@ -1,12 +1,13 @@
-// Console output at a position in given colours: the labels and values that the steps and
-// the definition screen write through the console rather than by direct stores.
+// Console output at a position in given colours (the labels and values that the steps and
+// the definition screen write through the console rather than by direct stores), and the
+// steps' question menu.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "common/short_string.h"
 #include "console/kit.h"
-#include "platform/pc_display.h"
 
 namespace dbdef {
 
@@ -24,14 +25,22 @@ inline constexpr std::uint8_t kWhite = 15;
 inline constexpr std::uint8_t kYellowOnBlue = 0x1E;
 inline constexpr std::uint8_t kLightCyanOnBlue = 0x1B;
 
-// Blanks the characters of the question row (row 3, above the menu box) before a menu
-// writes its title, so that no tail of a longer former title stays beside it. Each cell
-// keeps its attribute: the row looks as if the former title had been shorter.
-inline void ClearQuestionRow() {
-  for (int x = 1; x <= platform::kColumns; ++x) {
-    std::uint16_t& cell = platform::CellAt(x, 3);
-    cell = static_cast<std::uint16_t>((cell & 0xFF00) | ' ');
-  }
+// The steps' question menu: a pick list at the top of the screen, 3 rows of 4 items of 17
+// columns, its question on the row above the box. The characters of the question row are
+// blanked first, so that no tail of a longer former question stays beside the new one;
+// each cell keeps its attribute, as if the former question had been shorter.
+inline constexpr int kQuestionRow = 3;
+inline constexpr int kMenuLeft = 1;
+inline constexpr int kMenuTop = kQuestionRow + 1;
+inline constexpr int kMenuRows = 3;
+inline constexpr int kMenuColumns = 4;
+inline constexpr int kMenuItemWidth = 17;
+
+inline void QuestionMenu(common::ShortString<80>& result, std::string_view title1,
+                         std::string_view title2, std::string_view title3, int helpPage) {
+  console::BlankRowText(kQuestionRow);
+  console::PickList(kMenuLeft, kMenuTop, kMenuRows, kMenuColumns, kMenuItemWidth, result, title1,
+                    title2, title3, helpPage);
 }
 
 }  // namespace dbdef

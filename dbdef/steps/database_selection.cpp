@@ -22,9 +22,8 @@ void SelectDatabase(int level) {
   pick.PickChoice = FindName(m.Databases[m.Levels[level].Database].Name.View(), pick.PickCount);
   if (pick.PickChoice == 0) pick.PickChoice = 1;
 
-  ClearQuestionRow();
-  console::PickList(1, 4, 3, 4, 17, m.PickedName, "Select ",
-                    "level " + std::to_string(level) + " database", " for this application:", 0);
+  QuestionMenu(m.PickedName, "Select ", "level " + std::to_string(level) + " database",
+               " for this application:", 0);
   if (pick.Aborted) return;
 
   // The chosen item's position names its level: two databases of the same name (a

@@ -5,7 +5,7 @@
 #include "common/records.h"
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
-#include "dbdef/model/error_protocol.h"
+#include "dbdef/model/work_file_loader.h"
 #include "dbdef/steps/find_name.h"
 
 namespace dbdef {
@@ -42,23 +42,10 @@ std::int16_t BuildFieldList(int level, int start) {
 
 std::int16_t BuildDatabaseFieldList(int database, int start) {
   DefinitionModel& m = Model();
-  ModelFiles& files = Files();
   console::PickState& pick = console::Pick();
   FieldListState& list = fieldList;
 
-  // A record that exists but cannot be read ends the run (error 1, a disk read error):
-  // a shorter list would let a definition be written without the fields it lacks.
-  auto read = [&](std::uint32_t recordNo) {
-    const int status = files.ScreenParamFile.Read(recordNo, files.ScreenParamRecord);
-    if (status != 0) {
-      m.IoStatus = static_cast<std::int16_t>(status);
-      ReportError(1);
-    }
-  };
-  // Record 0 is the header: read past it whatever it holds.
-  files.ScreenParamRecord = common::RecordBytes{};
-  const std::uint32_t records = files.ScreenParamFile.RecordCount();
-  if (records > 0) read(0);
+  FieldRecordReader records;  // reads the header first
 
   for (auto& item : pick.PickItems) item.Clear();
   list.LeftOut = 0;
@@ -67,12 +54,8 @@ std::int16_t BuildDatabaseFieldList(int database, int start) {
   int next = start;
   int added = 0;
 
-  // The screen records come first; the field records follow to the end of the file. A
-  // torn last record (part of one) holds no field.
-  std::uint32_t recordNo = 1 + static_cast<std::uint32_t>(m.ScreenCount > 0 ? m.ScreenCount : 0);
-  for (; recordNo < records; ++recordNo) {
-    read(recordNo);
-    const common::FieldRecord field = common::FieldRecord::Decode(files.ScreenParamRecord);
+  common::FieldRecord field;
+  while (records.Next(field)) {
     if (d == 0 || field.DatabaseNo != d) continue;
     if (field.FieldType.Empty() || !Listable(field.FieldType[0])) continue;
     if (FindName(field.VarName.View(), next) != 0) continue;

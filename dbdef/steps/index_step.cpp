@@ -112,9 +112,7 @@ void DefineIndexes(int level) {
         if (pick.PickChoice == 0) pick.PickChoice = 1;
 
         common::ShortString<80> result;
-        ClearQuestionRow();
-        console::PickList(1, 4, 3, 4, 17, result, "Create ", std::string("Index ") + letter,
-                          fieldsTitle, 5);
+        QuestionMenu(result, "Create ", std::string("Index ") + letter, fieldsTitle, 5);
         if (pick.Aborted) {
           index.FieldNames = formerFields;
           keepFormer(i - 1);
@@ -159,10 +157,8 @@ void DefineIndexes(int level) {
 
     pick.PickCount = 0;
     common::ShortString<80> none;
-    ClearQuestionRow();
-    console::PickList(1, 4, 3, 4, 17, none, "Enter string",
-                      std::string(" describing index file ") + letter, ":" + std::string(33, ' '),
-                      5);
+    QuestionMenu(none, "Enter string", std::string(" describing index file ") + letter,
+                 ":" + std::string(33, ' '), 5);
 
     common::ShortString<80> description = index.Description;
     std::uint16_t key = 0;

@@ -56,10 +56,8 @@ void SelectLink(int priorLevel) {
   if (pick.PickChoice == 0) pick.PickChoice = 1;
 
   common::ShortString<80> result;
-  ClearQuestionRow();
-  console::PickList(1, 4, 3, 4, 17, result, "Which field ", "links",
-                    " database " + higher.Name.Str() + " with database " + current.Name.Str() + "?",
-                    2);
+  QuestionMenu(result, "Which field ", "links",
+               " database " + higher.Name.Str() + " with database " + current.Name.Str() + "?", 2);
   if (pick.Aborted) return;
 
   const int chosen = pick.PickChoice;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
 #include "dbdef/steps/console_text.h"
@@ -63,7 +64,7 @@ void SelectScreens(std::string_view databaseName, int level) {
   DefinitionModel& m = Model();
   console::PickState& pick = console::Pick();
   LevelEntry& entry = m.Levels[level];
-  const std::string frame(1, '\xBA');
+  const std::string frame(1, console::box::DoubleVertical);
   // F10 abandons the question: the level keeps the screens it had before it.
   const auto formerScreens = entry.ScreenNumbers;
 
@@ -91,9 +92,8 @@ void SelectScreens(std::string_view databaseName, int level) {
       }
 
       common::ShortString<80> result;
-      ClearQuestionRow();
-      console::PickList(1, 4, 3, 4, 17, result, "Select the", " data entry screens ",
-                        "for database " + std::string(databaseName) + ":", 1);
+      QuestionMenu(result, "Select the", " data entry screens ",
+                   "for database " + std::string(databaseName) + ":", 1);
       if (pick.Aborted) {
         entry.ScreenNumbers = formerScreens;
         ShowScreens(entry);

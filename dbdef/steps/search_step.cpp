@@ -23,9 +23,8 @@ void SelectSearchScreen(std::string_view databaseName, int level) {
   if (pick.PickChoice == 0) pick.PickChoice = 1;
 
   common::ShortString<80> result;
-  ClearQuestionRow();
-  console::PickList(1, 4, 3, 4, 17, result, "Select the", " search criteria ",
-                    "screen for database " + std::string(databaseName) + ":", 4);
+  QuestionMenu(result, "Select the", " search criteria ",
+               "screen for database " + std::string(databaseName) + ":", 4);
 
   if (pick.PickChoice == 1) {
     entry.SearchScreen.Clear();

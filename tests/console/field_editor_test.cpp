@@ -8,7 +8,7 @@ namespace {
 
 using namespace keys;
 using platform::AttrAt;
-using platform::RowText;
+using test_support::RowText;
 
 // Key codes of typed characters, with their US-keyboard scan codes.
 constexpr std::uint16_t Ch(char c) {
@@ -250,7 +250,7 @@ TEST_F(FieldEditor, NotEditableShowsAndNormalises) {
   EXPECT_EQ(text_.View(), "12-45");
   EXPECT_EQ(RowText(kRow, kCol, kCol + 4), "12-45");
   EXPECT_TRUE(AllAttr(kRow, kCol, kCol + 4, 0x1F));
-  EXPECT_EQ(keys_.KeysRead(), 0);
+  EXPECT_EQ(keys_.Waits(), 0);
 }
 
 TEST_F(FieldEditor, FieldStaysOffTheLastCellOfTheScreen) {
@@ -280,9 +280,9 @@ TEST_F(KitTest, FieldControlBytesStayInsideTheField) {
   common::ShortString<80> text("a\x07\x08");
   std::uint16_t key = 0;
   EditField(text, 6, 18, 6, "X\r\n--X", false, 0, 7, key);
-  EXPECT_EQ(platform::RowText(6, 1, 17), std::string(17, 'A'));
-  EXPECT_EQ(platform::RowText(6, 18, 23), "a\r\n-- ");
-  EXPECT_EQ(platform::RowText(7), std::string(80, 'A'));
+  EXPECT_EQ(test_support::RowText(6, 1, 17), std::string(17, 'A'));
+  EXPECT_EQ(test_support::RowText(6, 18, 23), "a\r\n-- ");
+  EXPECT_EQ(test_support::RowText(7), std::string(80, 'A'));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class KeyReading : public KitTest {};
 
 TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {
   FlushKeys();
-  EXPECT_EQ(keys_.KeysRead(), 0);
+  EXPECT_EQ(keys_.Waits(), 0);
   keys_.Push({F1, Enter, 0x1E61});
   FlushKeys();
   EXPECT_EQ(keys_.Pending(), 0u);

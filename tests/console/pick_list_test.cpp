@@ -9,7 +9,7 @@ namespace {
 using namespace keys;
 using platform::AttrAt;
 using platform::CharAt;
-using platform::RowText;
+using test_support::RowText;
 
 // The layout every caller uses: x 1, y 4, 3 rows of 4 columns of width 17.
 constexpr int kX = 1, kY = 4, kRows = 3, kCols = 4, kWidth = 17;
@@ -300,7 +300,7 @@ TEST_F(KitTest, FooterNeverStartsLeftOfTheBox) {
   PickList(1, 4, 3, 4, 7, result, "T", "", "", 0);  // box of 38 columns, rows 4-8
   EXPECT_EQ(platform::CellAt(80, 7), 0x0741);
   // The footer covers the left corner rather than the cell before the box.
-  EXPECT_EQ(platform::RowText(8, 1, 38), " Use arrows and press \x11\xD9 to continue \xBE");
+  EXPECT_EQ(test_support::RowText(8, 1, 38), " Use arrows and press \x11\xD9 to continue \xBE");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 using platform::AttrAt;
 using platform::CharAt;
 using platform::Display;
-using platform::RowText;
+using test_support::RowText;
 
 class TextOutput : public KitTest {};
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -18,25 +18,15 @@ namespace fs = std::filesystem;
 
 class DosFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/dosfileXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Put(const std::string& name, const std::string& bytes) {
     std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
+    test_support::WriteFile(p, bytes);
     return p;
   }
-  std::string Slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string Slurp(const std::string& p) { return test_support::ReadFile(p); }
 
-  std::string dir_;
+  test_support::TempDir temp_{"dosfile"};
+  std::string dir_ = temp_.Path().string();
 };
 
 TEST_F(DosFileTest, BackslashesAreFolders) {
@@ -119,9 +109,8 @@ TEST_F(DosFileTest, IntegerLines) {
     int status;
     std::int32_t value;
   } cases[] = {
-      {"42", 0, 42},          {"   -7 rest", 0, -7}, {"+3", 0, 3},   {"12abc", 0, 12},
-      {"300", 0, 300},        {"", 106, 0},         {"   ", 106, 0}, {"abc", 106, 0},
-      {"- 5", 106, 0},        {"\t5", 106, 0},
+      {"42", 0, 42}, {"   -7 rest", 0, -7}, {"+3", 0, 3},    {"12abc", 0, 12}, {"300", 0, 300},
+      {"", 106, 0},  {"   ", 106, 0},       {"abc", 106, 0}, {"- 5", 106, 0},  {"\t5", 106, 0},
   };
   for (const Case& c : cases) {
     std::string p = Put("i", std::string(c.line) + "\r\nnext\r\n");

@@ -4,10 +4,13 @@
 
 #include <string>
 
-#include "platform/headless.h"
+#include "tests/support/screen_picture.h"
 
 namespace platform {
 namespace {
+
+using test_support::RowAttrs;
+using test_support::RowText;
 
 class PcDisplayTest : public ::testing::Test {
  protected:

@@ -17,12 +17,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/headless.h"
 #include "platform/line_console.h"
 #include "platform/pc_display.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "tests/support/key_queue.h"
 
 namespace platform {
 namespace {
@@ -350,8 +350,8 @@ namespace {
 // With a backend already in place (a test's), starting the display starts nothing and
 // reports the mode the test set; the line console does not replace it either.
 TEST(StartVideo, KeepsAnInstalledBackend) {
-  HeadlessBackend headless;
-  ScopedHeadless scoped(headless);
+  test_support::KeyQueue headless;
+  test_support::ScopedBackend scoped(headless);
   Display().VideoMode = kModeMonoColour;
   VideoProbe probe = StartVideo();
   EXPECT_EQ(probe.Mode, kModeMonoColour);

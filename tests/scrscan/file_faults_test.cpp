@@ -27,10 +27,8 @@ class FileFaultsTest : public ScanDir {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     for (const char* screen : {"CUSTSCR", "ORDSCR", "ORDSRCH"}) {
-      std::ifstream in(std::string(EXAMPLES_DIR) + "/orders/" + screen + ".ATR", std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      Put(std::string(screen) + ".ATR", bytes.str());
+      Put(std::string(screen) + ".ATR",
+          test_support::ReadFile(std::string(EXAMPLES_DIR) + "/orders/" + screen + ".ATR"));
     }
     Select({"CUSTSCR", "ORDSCR", "ORDSRCH"});
     Put(kList, kOldList);

@@ -3,24 +3,25 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "common/work_files.h"
 #include "scrscan/driver.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace scrscan::testing {
 
 namespace fs = std::filesystem;
 
-inline constexpr const char* kLog = "kte$$$$$.tmp";
-inline constexpr const char* kParams = "ktp$$$$$.tmp";
-inline constexpr const char* kList = "qwd$$$$$.tmp";
+inline constexpr const char* kLog = common::kSelectionFileName;
+inline constexpr const char* kParams = common::kScreenParamFileName;
+inline constexpr const char* kList = common::kDatabaseListFileName;
 
 // The lines of one field block, as text, so that a test can put anything on any line.
 struct Block {
@@ -51,9 +52,7 @@ inline Block Field(std::string name, std::string database = "CUST", std::string 
 }
 
 inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
+  return test_support::CrLf(lines);
 }
 
 // A screen attribute file: tag, eight numbers, the field count, the blocks, <<END>>.
@@ -71,27 +70,15 @@ inline std::string Atr(int fieldCount, const std::vector<Block>& blocks,
 
 class ScanDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/scrscan_testXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   const std::string& Dir() const { return dir_; }
   std::string Dos() const { return dir_ + "\\"; }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   void Put(const std::string& name, const std::string& bytes) {
-    fs::create_directories(fs::path(Path(name)).parent_path());
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    test_support::WriteFile(Path(name), bytes);
   }
   bool Has(const std::string& name) const { return fs::exists(Path(name)); }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Get(const std::string& name) const { return test_support::ReadFile(Path(name)); }
 
   // The selection file for screens lying in this folder.
   void Select(const std::vector<std::string>& screens) {
@@ -134,7 +121,8 @@ class ScanDir : public ::testing::Test {
     return order;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"scrscan-test"};
+  std::string dir_ = temp_.Path().string();
 };
 
 }  // namespace scrscan::testing

@@ -126,7 +126,7 @@ TEST_F(NavigationTest, PgDnOntoALevelNotEnteredRunsItsSteps) {
   EXPECT_EQ(keys_.Pending(), 1u);
   EXPECT_TRUE(Model().Databases[3].Free);
   EXPECT_FALSE(Model().Databases[2].Free);
-  EXPECT_EQ(platform::RowText(11, 18, 19), " 3");
+  EXPECT_EQ(test_support::RowText(11, 18, 19), " 3");
 }
 
 TEST_F(NavigationTest, TheQuestionNamesTheFirstLevelNotDefined) {

@@ -43,14 +43,14 @@ TEST_F(ErrorProtocolTest, IncludeFileErrorsWriteTheirLinesAndStop) {
     SCOPED_TRACE(testing::Message() << "error " << c.number << " status " << c.ioStatus);
     ASSERT_EQ(Files().IncludeText.Create(include_.string()), 0);
     Model().IoStatus = static_cast<std::int16_t>(c.ioStatus);
-    platform::HeadlessBackend keys{0x4400};
-    platform::ScopedHeadless headless(keys);
+    test_support::KeyQueue keys{0x4400};
+    test_support::ScopedBackend headless(keys);
 
     EXPECT_EQ(ExitCodeOf([&] { ReportError(c.number); }), c.number);
     EXPECT_EQ(ReadFile(include_), CrLf(c.lines));
     EXPECT_FALSE(Files().IncludeText.IsOpen());
     EXPECT_EQ(keys.KeysRead(), 0) << "include-file errors do not wait";
-    EXPECT_EQ(platform::RowText(1), std::string(80, '\0')) << "nothing on the screen";
+    EXPECT_EQ(test_support::RowText(1), std::string(80, '\0')) << "nothing on the screen";
   }
 }
 
@@ -74,16 +74,16 @@ TEST_F(ErrorProtocolTest, ScreenErrorsWriteTwoLinesAndWaitForOneKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     platform::Display() = platform::PcDisplay{};
-    platform::HeadlessBackend keys{0x1C0D, 0x4400};  // any key ends the wait: Enter here
-    platform::ScopedHeadless headless(keys);
+    test_support::KeyQueue keys{0x1C0D, 0x4400};  // any key ends the wait: Enter here
+    test_support::ScopedBackend headless(keys);
 
     EXPECT_EQ(ExitCodeOf([&] { ReportError(c.number); }), c.number);
     auto pad = [](std::string s) {
       s.resize(80, '\0');
       return s;
     };
-    EXPECT_EQ(platform::RowText(1), pad(c.line1.substr(0, 80)));
-    EXPECT_EQ(platform::RowText(2), pad(c.line2));
+    EXPECT_EQ(test_support::RowText(1), pad(c.line1.substr(0, 80)));
+    EXPECT_EQ(test_support::RowText(2), pad(c.line2));
     EXPECT_EQ(platform::Display().CursorY, 3) << "each line ends with CR LF";
     EXPECT_EQ(platform::Display().CursorX, 1);
     EXPECT_EQ(keys.KeysRead(), 1);
@@ -93,8 +93,8 @@ TEST_F(ErrorProtocolTest, ScreenErrorsWriteTwoLinesAndWaitForOneKey) {
 }
 
 TEST_F(ErrorProtocolTest, AKeyWaitThatEndsWithoutAKeyStillEndsWithTheErrorNumber) {
-  platform::HeadlessBackend none;  // empty queue: the terminal is gone
-  platform::ScopedHeadless headless(none);
+  test_support::KeyQueue none;  // empty queue: the terminal is gone
+  test_support::ScopedBackend headless(none);
   EXPECT_EQ(ExitCodeOf([] { ReportError(4); }), 4);
 }
 

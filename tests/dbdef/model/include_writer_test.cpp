@@ -255,14 +255,14 @@ class WriteFailureTest : public IncludeWriterTest {
   }
   // Runs the writer, which must end with error 6 after one key wait.
   void ExpectError6() {
-    platform::HeadlessBackend keys{0x4400};
-    platform::ScopedHeadless headless(keys);
+    test_support::KeyQueue keys{0x4400};
+    test_support::ScopedBackend headless(keys);
     EXPECT_EQ(ExitCodeOf([] { WriteIncludeFile(); }), 6);
     EXPECT_EQ(keys.KeysRead(), 1);
     std::string first = " Could not write into inlcude file " + Files().IncludeName;
     first.resize(80, '\0');
-    EXPECT_EQ(platform::RowText(1), first);
-    EXPECT_EQ(platform::RowText(2, 1, 30), " press F10 to abort generation");
+    EXPECT_EQ(test_support::RowText(1), first);
+    EXPECT_EQ(test_support::RowText(2, 1, 30), " press F10 to abort generation");
     EXPECT_FALSE(Files().IncludeText.IsOpen());
     EXPECT_FALSE(fs::exists(list_));
   }

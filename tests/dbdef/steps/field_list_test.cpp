@@ -174,9 +174,9 @@ TEST_F(FieldListTest, MoreFieldsThanTheListHoldsStopAtItem128AndSaySo) {
   EXPECT_EQ(console::Pick().PickItems[128].Str(), "F126");
   EXPECT_TRUE(console::Pick().PickItems[129].Empty());
   EXPECT_EQ(FieldList().LeftOut, 5);
-  EXPECT_NE(Trimmed(platform::RowText(25)).find("BIG has more fields than the list holds"),
+  EXPECT_NE(Trimmed(test_support::RowText(25)).find("BIG has more fields than the list holds"),
             std::string::npos)
-      << platform::RowText(25);
+      << test_support::RowText(25);
   EXPECT_EQ(platform::AttrAt(40, 25), 0x70);
 
   platform::Display() = platform::PcDisplay{};
@@ -192,7 +192,7 @@ TEST_F(FieldListTest, AFullListSaysNothing) {
   OpenParamFile(fields);
   EXPECT_EQ(BuildFieldList(1, 3), 128);
   EXPECT_EQ(FieldList().LeftOut, 0);
-  EXPECT_EQ(Trimmed(platform::RowText(25)), "");
+  EXPECT_EQ(Trimmed(test_support::RowText(25)), "");
 }
 
 }  // namespace

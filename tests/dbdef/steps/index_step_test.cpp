@@ -67,11 +67,11 @@ TEST_F(IndexStepTest, FieldsJoinIntoTheExpressionAndTheDescriptionIsAsked) {
             "CUSTNO+STR(AMOUNT,8,2)+SUBSTR(DTOC(ORDDATE),7,2)+DTOC(ORDDATE)");
 
   // Afterwards: A's label back in light cyan with the description; B's label still lit.
-  EXPECT_EQ(platform::RowAttrs(17, 3, 3), "1B");
-  EXPECT_EQ(Trimmed(platform::RowText(17, 13, 79)), "Customers by amount");
-  EXPECT_EQ(platform::RowAttrs(17, 13, 13), "1E");
-  EXPECT_EQ(platform::RowAttrs(19, 3, 3), "1E");
-  EXPECT_EQ(Trimmed(platform::RowText(20, 2, 79)), "");
+  EXPECT_EQ(test_support::RowAttrs(17, 3, 3), "1B");
+  EXPECT_EQ(Trimmed(test_support::RowText(17, 13, 79)), "Customers by amount");
+  EXPECT_EQ(test_support::RowAttrs(17, 13, 13), "1E");
+  EXPECT_EQ(test_support::RowAttrs(19, 3, 3), "1E");
+  EXPECT_EQ(Trimmed(test_support::RowText(20, 2, 79)), "");
 }
 
 TEST_F(IndexStepTest, ExitBeforeTheFirstFieldEndsTheStep) {
@@ -128,7 +128,7 @@ TEST_F(IndexStepTest, RestartGivesTheFieldsBackAndEmptiesTheIndex) {
   EXPECT_EQ(Set().IndexCount, 2);
   EXPECT_EQ(Index(2).Expression.Str(), "STR(AMOUNT,8,2)");
   EXPECT_EQ(Index(2).IndexFieldCount, 1);
-  EXPECT_EQ(Trimmed(platform::RowText(20, 13, 79)), "STR(AMOUNT,8,2)");
+  EXPECT_EQ(Trimmed(test_support::RowText(20, 13, 79)), "STR(AMOUNT,8,2)");
 }
 
 TEST_F(IndexStepTest, TheLimitsEndAnIndexWithoutExit) {
@@ -166,7 +166,7 @@ TEST_F(IndexStepTest, TheLimitsEndAnIndexWithoutExit) {
     EXPECT_EQ(Index(1).IndexFieldCount, c.fieldsChosen);
     EXPECT_EQ(Index(1).Expression.Str(), expected);
     EXPECT_EQ(Index(1).Description.Str(), "limit");
-    EXPECT_EQ(Trimmed(platform::RowText(18, 13, 79)), expected.substr(0, 66));
+    EXPECT_EQ(Trimmed(test_support::RowText(18, 13, 79)), expected.substr(0, 66));
   }
 }
 
@@ -235,7 +235,7 @@ TEST_F(IndexStepTest, ALongDescriptionIsStoredWholeAndShownCut) {
   Exit();
   DefineIndexes(1);
   EXPECT_EQ(Index(1).Description.Str(), text);
-  EXPECT_EQ(platform::RowText(17, 13, 79), std::string(66, 'd') + " ");
+  EXPECT_EQ(test_support::RowText(17, 13, 79), std::string(66, 'd') + " ");
 }
 
 TEST_F(IndexStepTest, AMemoOnlyDatabaseIsError5) {

@@ -167,9 +167,9 @@ TEST_F(ScreensStepTest, ChosenScreensAreStoredAndShown) {
   // The second menu no longer offers ORDSCR.
   EXPECT_EQ(Trimmed(RowOf(keys_.Screens[4], 5, 3, 77)),
             "<Exit>             <Restart>          CUSTSCR            ORDSRCH");
-  EXPECT_EQ(Trimmed(platform::RowText(12, 33, 79)), "ORDSCR, ORDSRCH");
-  EXPECT_EQ(platform::RowAttrs(12, 33, 33), "1E");
-  EXPECT_EQ(platform::RowAttrs(12, 3, 3), "1B") << "label back in light cyan";
+  EXPECT_EQ(Trimmed(test_support::RowText(12, 33, 79)), "ORDSCR, ORDSRCH");
+  EXPECT_EQ(test_support::RowAttrs(12, 33, 33), "1E");
+  EXPECT_EQ(test_support::RowAttrs(12, 3, 3), "1B") << "label back in light cyan";
 }
 
 TEST_F(ScreensStepTest, RestartBeginsAgainWithTheWholeList) {
@@ -181,7 +181,7 @@ TEST_F(ScreensStepTest, RestartBeginsAgainWithTheWholeList) {
   SelectScreens("CUST", 1);
   EXPECT_EQ(Model().Levels[1].ScreenTotal, 1);
   EXPECT_EQ(Model().Levels[1].ScreenNumbers[1], 3);
-  EXPECT_EQ(Trimmed(platform::RowText(12, 33, 79)), "S3");
+  EXPECT_EQ(Trimmed(test_support::RowText(12, 33, 79)), "S3");
 }
 
 TEST_F(ScreensStepTest, ThirteenScreensEndTheStepAndTheSecondLineKeepsTheFrame) {
@@ -194,8 +194,8 @@ TEST_F(ScreensStepTest, ThirteenScreensEndTheStepAndTheSecondLineKeepsTheFrame) 
   EXPECT_EQ(keys_.Pending(), 1u);
   ASSERT_EQ(Model().Levels[1].ScreenTotal, 13);
   for (int n = 1; n <= 13; ++n) EXPECT_EQ(Model().Levels[1].ScreenNumbers[n], n);
-  EXPECT_EQ(Trimmed(platform::RowText(12, 33, 79)), "SCREEN01, SCREEN02, SCREEN03, SCREEN04,");
-  EXPECT_EQ(platform::RowText(13, 33, 79), "...EN09, SCREEN10, SCREEN11, SCREEN12, SCREEN13");
+  EXPECT_EQ(Trimmed(test_support::RowText(12, 33, 79)), "SCREEN01, SCREEN02, SCREEN03, SCREEN04,");
+  EXPECT_EQ(test_support::RowText(13, 33, 79), "...EN09, SCREEN10, SCREEN11, SCREEN12, SCREEN13");
   EXPECT_EQ(platform::CharAt(80, 13), 0xBA);
   EXPECT_EQ(platform::CharAt(1, 13), 0xBA);
   EXPECT_EQ(platform::CharAt(80, 12), 0xBA);
@@ -260,8 +260,8 @@ class LinkStepTest : public StepsTest {
 TEST_F(LinkStepTest, LevelOneHasNoLinkAndReadsNoKey) {
   SelectLink(0);
   EXPECT_EQ(keys_.Waits(), 0);
-  EXPECT_EQ(platform::RowText(14, 32, 41), " <No link>");
-  EXPECT_EQ(platform::RowAttrs(14, 33, 33), "1E");
+  EXPECT_EQ(test_support::RowText(14, 32, 41), " <No link>");
+  EXPECT_EQ(test_support::RowAttrs(14, 33, 33), "1E");
   EXPECT_TRUE(Model().Databases[1].LinkField.Empty());
 }
 
@@ -274,8 +274,8 @@ TEST_F(LinkStepTest, TheChosenFieldAndItsKeyTermGoToTheHigherDatabase) {
   EXPECT_EQ(Model().Databases[1].LinkField.Str(), "AMOUNT");
   EXPECT_EQ(Model().Databases[1].LinkExpression.Str(), "STR(AMOUNT,8,2)");
   EXPECT_TRUE(Model().Databases[2].LinkField.Empty());
-  EXPECT_EQ(Trimmed(platform::RowText(14, 33, 79)), "AMOUNT");
-  EXPECT_EQ(platform::RowAttrs(14, 3, 3), "1B");
+  EXPECT_EQ(Trimmed(test_support::RowText(14, 33, 79)), "AMOUNT");
+  EXPECT_EQ(test_support::RowAttrs(14, 3, 3), "1B");
 }
 
 TEST_F(LinkStepTest, TheFormerFieldIsPreselectedWhileTheScreensStillCarryIt) {
@@ -296,7 +296,7 @@ TEST_F(LinkStepTest, AShorterFieldReplacesALongerOneWithoutATail) {
   console::PutText(32, 14, 0x1E, "LONGFIELDNAME15");
   keys_.Push({keys::Enter});
   SelectLink(1);
-  EXPECT_EQ(platform::RowText(14, 32, 79), " CUSTNO" + std::string(41, ' '));
+  EXPECT_EQ(test_support::RowText(14, 32, 79), " CUSTNO" + std::string(41, ' '));
   EXPECT_EQ(platform::CharAt(80, 14), 0x20) << "column 80 (the frame) is not written";
 }
 
@@ -361,9 +361,9 @@ TEST_F(SearchStepTest, ChoicesExitAndF10) {
     SelectSearchScreen("CUST", 1);
     EXPECT_EQ(Model().Levels[1].SearchScreen.Str(), c.after);
     EXPECT_EQ(console::Pick().Aborted, c.aborted);
-    EXPECT_EQ(Trimmed(platform::RowText(15, 33, 79)), c.after);
-    EXPECT_EQ(platform::RowText(15, 3, 31), "Search criteria screen......:");
-    EXPECT_EQ(platform::RowAttrs(15, 3, 3), "1B");
+    EXPECT_EQ(Trimmed(test_support::RowText(15, 33, 79)), c.after);
+    EXPECT_EQ(test_support::RowText(15, 3, 31), "Search criteria screen......:");
+    EXPECT_EQ(test_support::RowAttrs(15, 3, 3), "1B");
     console::Pick().Aborted = false;
   }
   EXPECT_EQ(Trimmed(RowOf(keys_.Screens[0], 3)),
@@ -380,7 +380,7 @@ TEST_F(SearchStepTest, TheTitleRowHoldsOnlyTheNewTitle) {
   EXPECT_EQ(RowOf(keys_.Screens[0], 3), title + std::string(80 - title.size(), ' '));
   std::string menuAttrs;
   for (int x = 60; x <= 80; ++x) menuAttrs += "1A";
-  EXPECT_EQ(platform::RowAttrs(3, 60, 80), menuAttrs);
+  EXPECT_EQ(test_support::RowAttrs(3, 60, 80), menuAttrs);
 }
 
 }  // namespace

@@ -16,21 +16,14 @@ set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 scrscan=${1:?scrscan} dbdef=${2:?dbdef} atrdir=${3:?atr dir} scenario=${4:?scenario}
-command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 77; }
-
-tmp=$(mktemp -d)
-sock="dbdef-e2e-$$-$RANDOM"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source=../../support/tmux_lib.sh
+. "$(dirname "$0")/../../support/tmux_lib.sh"
+tmp=$work
 
 fail() {
   echo "FAIL ($scenario): $*" >&2
   echo "--- pane:" >&2
-  T capture-pane -p -t e2e >&2 2>/dev/null || true
+  t capture-pane -p -t e2e >&2 2>/dev/null || true
   exit 1
 }
 
@@ -64,22 +57,25 @@ case $scenario in
 esac
 
 # --- tmux --------------------------------------------------------------------------------
-T() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
-printf 'set -g status off\nset -g escape-time 0\nset -g remain-on-exit on\n' >"$tmp/tmux.conf"
+tmux_option escape-time 0
+tmux_option remain-on-exit on
 cat >"$tmp/run.sh" <<'SCRIPT'
 #!/usr/bin/env bash
-# Runs dbdef in the pane; its exit code and what the shell then sees of the terminal
-# (the cursor visible again, the modes restored) go into files.
+# Runs dbdef in the pane; its exit code and the terminal state before and after it go
+# into files.
 echo $$ >"$1.pid"
+stty -g >"$1.before"
 "${@:2}"
 rc=$?
+stty -g >"$1.after" 2>/dev/null
 stty -a >"$1.stty" 2>&1 || true
 echo "$rc" >"$1.rc"
+exec sleep 3600 # the pane stays alive for the checks; the server's end takes it down
 SCRIPT
-T new-session -d -s e2e -x 80 -y 25 -c "$work" \
+t new-session -d -s e2e -x 80 -y 25 -c "$work" \
   "env TERM=xterm-256color bash $tmp/run.sh $tmp/dbdef $dbdef $from $inc $work/dbdef.par"
 
-screen() { T capture-pane -p -t e2e; }
+screen() { t capture-pane -p -t e2e; }
 wait_for() {  # wait_for TEXT [ROW]: until TEXT shows (on ROW, 1-based), at most 10 s
   local text=$1 row=${2:-} i
   for ((i = 0; i < 200; i++)); do
@@ -92,8 +88,8 @@ wait_for() {  # wait_for TEXT [ROW]: until TEXT shows (on ROW, 1-based), at most
   done
   fail "timed out waiting for \"$text\"${row:+ on row $row}"
 }
-keys() { T send-keys -t e2e "$@"; }
-type_text() { T send-keys -t e2e -l "$1"; }
+keys() { t send-keys -t e2e "$@"; }
+type_text() { t send-keys -t e2e -l "$1"; }
 wait_exit() {
   local i
   for ((i = 0; i < 200; i++)); do
@@ -176,9 +172,9 @@ check_end() {  # check_end CODE EXPECTED-FILE
   cmp "$inc" "$2" || { cat -A "$inc" >&2; fail "include file differs"; }
   [ ! -e "$work/qwd\$\$\$\$\$.tmp" ] || fail "the database list file is still there"
   [ -f "$work/dbdef.par" ] || fail "the parameter file was deleted"
-  # The terminal is back in its ordinary modes for the shell.
-  grep -q -- ' echo ' "$tmp/dbdef.stty" || fail "echo not restored: $(cat "$tmp/dbdef.stty")"
-  grep -q -- ' icanon ' "$tmp/dbdef.stty" || fail "canonical mode not restored"
+  # The terminal is back as dbdef found it, for the shell.
+  local problems
+  problems=$(terminal_given_back "$tmp/dbdef" e2e) || fail "$problems"
 }
 
 case $scenario in

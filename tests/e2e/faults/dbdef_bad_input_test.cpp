@@ -9,19 +9,16 @@
 #include <map>
 
 #include "common/records.h"
-#include "tests/e2e/faults/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using faults::ReadFile;
-using faults::WriteFile;
+using test_support::CrLf;
+using test_support::ReadFile;
+using test_support::WriteFile;
 namespace fs = std::filesystem;
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
 
 std::string Header(std::uint16_t databases) {
   common::ParamHeader header;
@@ -50,16 +47,6 @@ struct Case {
 
 class DbdefBadInputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dbdef-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   void Check(const Case& c) {
     SCOPED_TRACE(c.What);
     const fs::path folder = root_ / std::to_string(++n_);
@@ -76,7 +63,8 @@ class DbdefBadInputTest : public ::testing::Test {
         WriteFile(folder / name, text);
       }
     }
-    faults::RunResult run = faults::RunProgram(DBDEF_BINARY, {c.IncludeArg, "param.txt"}, folder);
+    test_support::RunResult run =
+        test_support::RunProgram(DBDEF_BINARY, {c.IncludeArg, "param.txt"}, folder);
     ASSERT_FALSE(run.TimedOut) << "dbdef did not end";
     ASSERT_TRUE(run.Exited) << "dbdef ended by signal " << run.Signal << "\n" << run.Output;
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output;
@@ -94,7 +82,8 @@ class DbdefBadInputTest : public ::testing::Test {
     }
   }
 
-  fs::path root_;
+  test_support::TempDir temp_{"dbdef-faults"};
+  fs::path root_ = temp_.Path();
   int n_ = 0;
 };
 

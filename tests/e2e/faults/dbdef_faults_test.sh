@@ -27,19 +27,11 @@ set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 scrscan=${1:?scrscan} dbdef=${2:?dbdef} atrdir=${3:?atr dir} scenario=${4:?scenario}
-command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 77; }
+# shellcheck source=../../support/tmux_lib.sh
+. "$(dirname "$0")/../../support/tmux_lib.sh"
+tmp=$work
 
-tmp=$(mktemp -d)
-sock="dbdef-faults-$$-$RANDOM"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-T() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
-screen() { T capture-pane -p -t e2e 2>/dev/null; }
+screen() { t capture-pane -p -t e2e 2>/dev/null; }
 fail() {
   echo "FAIL ($scenario): $*" >&2
   echo "--- pane:" >&2
@@ -69,7 +61,7 @@ wait_for_text() {  # wait_for_text TEXT: until TEXT shows, also when it wraps at
   done
   fail "timed out waiting for \"$1\""
 }
-keys() { T send-keys -t e2e "$@"; }
+keys() { t send-keys -t e2e "$@"; }
 
 # --- work files from the real scrscan ---------------------------------------------------
 work=$tmp/work
@@ -91,7 +83,8 @@ make_work() {  # make_work SCREEN...: scrscan over these screens of ATRDIR
 # code, and whatever it can read in the second after dbdef ended. It ignores SIGHUP, so
 # that it outlives a closed terminal long enough to note the exit code; dbdef catches
 # SIGHUP itself.
-printf 'set -g status off\nset -g escape-time 0\nset -g remain-on-exit on\n' >"$tmp/tmux.conf"
+tmux_option escape-time 0
+tmux_option remain-on-exit on
 cat >"$tmp/run.sh" <<'SCRIPT'
 #!/usr/bin/env bash
 trap '' HUP
@@ -110,7 +103,7 @@ echo "$rc" >"$st.rc"
 exec sleep 3600 # the pane stays alive for the checks; the server's end takes it down
 SCRIPT
 start_dbdef() {  # start_dbdef ARG...: dbdef with these arguments (paths without blanks)
-  T new-session -d -s e2e -x 80 -y 25 -c "$work" \
+  t new-session -d -s e2e -x 80 -y 25 -c "$work" \
     "env TERM=tmux-256color bash $tmp/run.sh $tmp/dbdef $dbdef $*"
 }
 dbdef_pid() {
@@ -135,7 +128,7 @@ wait_exit() {
 }
 wait_input() {  # wait_input N: until N bytes wait unread on the pane's terminal
   local tty i
-  tty=$(T display -p -t e2e '#{pane_tty}')
+  tty=$(t display -p -t e2e '#{pane_tty}')
   if ! command -v python3 >/dev/null; then
     sleep 1
     return 0
@@ -150,7 +143,7 @@ sys.exit(0 if n >= int(sys.argv[2]) else 1)' "$tty" "$1" && return 0
   fail "the key did not reach the terminal"
 }
 pane_state() {  # the terminal state that a stray control sequence would change
-  T display -p -t e2e '#{pane_title}|#{cursor_flag}|#{insert_flag}|#{keypad_cursor_flag}|#{keypad_flag}|#{origin_flag}|#{wrap_flag}|#{mouse_any_flag}|#{alternate_on}'
+  t display -p -t e2e '#{pane_title}|#{cursor_flag}|#{insert_flag}|#{keypad_cursor_flag}|#{keypad_flag}|#{origin_flag}|#{wrap_flag}|#{mouse_any_flag}|#{alternate_on}'
 }
 
 # The end of an abandoned run: exit code, include file, remaining files, terminal.
@@ -166,9 +159,8 @@ check_error_end() {  # check_error_end CODE INCLUDE-LINE...
   check_terminal
 }
 check_terminal() {
-  cmp -s "$tmp/dbdef.before" "$tmp/dbdef.after" ||
-    fail "terminal modes changed: $(cat "$tmp/dbdef.before") -> $(cat "$tmp/dbdef.after" 2>&1)"
-  local flag
+  local problems flag
+  problems=$(terminal_given_back "$tmp/dbdef" e2e) || fail "$problems"
   for flag in icanon echo isig icrnl opost; do
     grep -qE -- "(^| )$flag( |$)" "$tmp/dbdef.stty" || fail "$flag not restored: $(cat "$tmp/dbdef.stty")"
   done
@@ -207,7 +199,7 @@ case $scenario in
     make_work CUSTSCR ORDSCR ORDSRCH
     start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
-    T kill-pane -t e2e
+    t kill-pane -t e2e
     rc=$(wait_exit)
     [ "$rc" = 8 ] || fail "exit code $rc, expected 8"
     cmp -s "$inc" <(printf '%s\r\n' "${aborted[@]}") || { cat -A "$inc" >&2; fail "include file differs"; }
@@ -220,10 +212,10 @@ case $scenario in
     start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
     full=$(screen)
-    T resize-window -t e2e -x 40 -y 10
+    t resize-window -t e2e -x 40 -y 10
     wait_for "Select level 1 database" 3
-    [ "$(T display -p -t e2e '#{pane_width}x#{pane_height}')" = 40x10 ] || fail "no 40x10 pane"
-    T resize-window -t e2e -x 80 -y 25
+    [ "$(t display -p -t e2e '#{pane_width}x#{pane_height}')" = 40x10 ] || fail "no 40x10 pane"
+    t resize-window -t e2e -x 80 -y 25
     for ((i = 0; i < limit * 20; i++)); do
       [ "$(screen)" = "$full" ] && break
       sleep 0.05
@@ -241,7 +233,7 @@ case $scenario in
     make_work CUSTSCR ORDSCR ORDSRCH
     start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
-    T resize-window -t e2e -x 40 -y 10
+    t resize-window -t e2e -x 40 -y 10
     wait_for "Select level 1 database" 3
     kill -TERM "$(dbdef_pid)"
     check_error_end 8 "${aborted[@]}"
@@ -288,7 +280,7 @@ case $scenario in
     wait_for "CUSTNO" 18
     keys Enter
     wait_for "Enter string describing index file A:" 3
-    T send-keys -t e2e -l "by number"
+    t send-keys -t e2e -l "by number"
     keys Enter
     wait_for "Create Index B:" 3
     keys Enter

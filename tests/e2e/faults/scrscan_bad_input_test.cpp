@@ -16,13 +16,15 @@
 #include <set>
 
 #include "common/records.h"
-#include "tests/e2e/faults/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using faults::ReadFile;
-using faults::RunProgram;
-using faults::WriteFile;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::WriteFile;
 namespace fs = std::filesystem;
 
 const std::string kSel = "kte$$$$$.tmp";
@@ -121,17 +123,9 @@ struct Case {
 
 class ScrscanBadInputTest : public ::testing::Test {
  protected:
+  // Another user may pass through the folder to the work directories inside.
   void SetUp() override {
-    char pattern[] = "/tmp/scrscan-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root_, ec))
-      if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, ec);
-    fs::remove_all(root_, ec);
   }
 
   static std::string Dos(const fs::path& p) { return p.string() + "\\"; }
@@ -153,8 +147,8 @@ class ScrscanBadInputTest : public ::testing::Test {
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    faults::RunResult run =
-        RunProgram(SCRSCAN_BINARY, {SCRSCAN_WORD, Dos(folder)}, folder, uid, gid);
+    test_support::RunResult run =
+        RunProgram(SCRSCAN_BINARY, {SCRSCAN_WORD, Dos(folder)}, folder, {.Uid = uid, .Gid = gid});
     fs::permissions(folder, fs::perms::owner_all);
 
     ASSERT_FALSE(run.TimedOut) << "scrscan did not end";
@@ -261,7 +255,8 @@ class ScrscanBadInputTest : public ::testing::Test {
     EXPECT_EQ(text.substr(0, text.find('\r')), std::to_string(header.DatabaseCount));
   }
 
-  fs::path root_;
+  test_support::TempDir temp_{"scrscan-faults"};
+  fs::path root_ = temp_.Path();
   int n_ = 0;
 };
 
@@ -433,7 +428,7 @@ TEST_F(ScrscanBadInputTest, ThirtySixScreensOf255Fields) {
 // unprivileged user when the tests run as root): standard error says what failed, and
 // nothing is left that looks like a finished run.
 TEST_F(ScrscanBadInputTest, ReadOnlyWorkDirectory) {
-  if (::geteuid() == 0 && !faults::RunnableAs(65534, 65534, SCRSCAN_BINARY))
+  if (::geteuid() == 0 && !test_support::RunnableAs(65534, 65534, SCRSCAN_BINARY))
     GTEST_SKIP() << "an unprivileged user cannot reach " << SCRSCAN_BINARY;
   auto layout = [](bool logWritable, bool paramWritable) {
     return [=](const fs::path& folder) -> std::optional<std::string> {

@@ -5,7 +5,8 @@
 # shown. One more run ends the probe with SIGTERM, one runs it in the C locale.
 set -u
 probe=$(readlink -f "$1")
-. "$(dirname "$0")/tmux_lib.sh"
+# shellcheck source=../../support/tmux_lib.sh
+. "$(dirname "$0")/../../support/tmux_lib.sh"
 
 lines_in() { [ -f "$1" ] && [ "$(grep -c '^[0-9A-F]\{4\}$' "$1")" -ge "$2" ]; }
 
@@ -13,7 +14,7 @@ lines_in() { [ -f "$1" ] && [ "$(grep -c '^[0-9A-F]\{4\}$' "$1")" -ge "$2" ]; }
 start_probe() {  # session term lang
   local s=$1 term=$2 lang=$3
   start_in_pane "$s" "env TERM=$term LANG=$lang LC_ALL=$lang '$probe' '$work/keys.$s'"
-  wait_for 10 screen_has "$s" "KEY PROBE READY" || {
+  wait_until 10 screen_has "$s" "KEY PROBE READY" || {
     fail "probe did not start: $(cat "$work/keys.$s" 2>/dev/null)"
     t capture-pane -p -t "$s" | head -5
     return 1
@@ -42,7 +43,7 @@ for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
     code=${entry#* }
     t send-keys -t "$s" "$name"
     count=$((count + 1))
-    wait_for 5 lines_in "$work/keys.$s" "$count" || {
+    wait_until 5 lines_in "$work/keys.$s" "$count" || {
       fail "no code after $name"
       break
     }
@@ -61,7 +62,7 @@ for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
   [ "$term" != vt220 ] || grep -qF 'MODE 2' "$work/keys.$s" || fail "vt220 not monochrome"
   t send-keys -t "$s" C-q
   check_restored "$s"
-  [ "$(cat "$work/rc.$s" 2>/dev/null)" = 0 ] || fail "exit code $(cat "$work/rc.$s" 2>/dev/null)"
+  [ "$(cat "$work/$s.rc" 2>/dev/null)" = 0 ] || fail "exit code $(cat "$work/$s.rc" 2>/dev/null)"
   grep -qx DONE "$work/keys.$s" || fail "probe did not finish"
   [ $failures -eq 0 ] && echo "ok [$term]"
 done
@@ -74,7 +75,7 @@ if start_probe "$s" xterm-256color C.UTF-8; then
   kill -TERM "$pid"
   check_restored "$s"
   grep -qx "END Interrupted" "$work/keys.$s" || fail "wait did not end as interrupted"
-  [ "$(cat "$work/rc.$s" 2>/dev/null)" = 8 ] || fail "exit code $(cat "$work/rc.$s" 2>/dev/null)"
+  [ "$(cat "$work/$s.rc" 2>/dev/null)" = 8 ] || fail "exit code $(cat "$work/$s.rc" 2>/dev/null)"
 fi
 
 # The C locale: box characters through the terminal's line drawing, keys as before.
@@ -82,7 +83,7 @@ label="LANG=C"
 s=c1
 if start_probe "$s" xterm-256color C; then
   t send-keys -t "$s" F10
-  wait_for 5 lines_in "$work/keys.$s" 1 || fail "no code in the C locale"
+  wait_until 5 lines_in "$work/keys.$s" 1 || fail "no code in the C locale"
   grep -qx 4400 "$work/keys.$s" || fail "F10 gave $(tail -1 "$work/keys.$s")"
   screen=$(t capture-pane -p -t "$s")
   # tmux keeps line drawing as the terminal's alternate characters (l q k), and Unicode
@@ -98,7 +99,7 @@ fi
 label="NO_COLOR"
 s=nc1
 start_in_pane "$s" "env NO_COLOR=1 TERM=xterm-256color LANG=C.UTF-8 '$probe' '$work/keys.$s'"
-if wait_for 10 screen_has "$s" "KEY PROBE READY"; then
+if wait_until 10 screen_has "$s" "KEY PROBE READY"; then
   grep -q '^MODE 2 ' "$work/keys.$s" || fail "not monochrome: $(head -1 "$work/keys.$s")"
   t send-keys -t "$s" C-q
   check_restored "$s"
@@ -112,7 +113,7 @@ s=crash1
 if start_probe "$s" xterm-256color C.UTF-8; then
   t send-keys -t "$s" C-k
   check_restored "$s"
-  rc=$(cat "$work/rc.$s" 2>/dev/null)
+  rc=$(cat "$work/$s.rc" 2>/dev/null)
   [ -n "$rc" ] && [ "$rc" != 0 ] || fail "crash ended with exit code '$rc'"
 fi
 
@@ -120,13 +121,13 @@ fi
 label="70x20"
 s=small1
 t new-session -d -s "$s" -x 70 -y 20 "env TERM=xterm-256color '$probe' '$work/keys.$s'; sleep 120"
-wait_for 10 test -s "$work/keys.$s" || fail "no answer"
+wait_until 10 test -s "$work/keys.$s" || fail "no answer"
 grep -qF "INVALID terminal is 70x20; at least 80x25 is needed" "$work/keys.$s" ||
   fail "$(cat "$work/keys.$s")"
 label="TERM=dumb"
 s=dumb1
 t new-session -d -s "$s" -x 80 -y 25 "env TERM=dumb '$probe' '$work/keys.$s'; sleep 120"
-wait_for 10 test -s "$work/keys.$s" || fail "no answer"
+wait_until 10 test -s "$work/keys.$s" || fail "no answer"
 grep -qF 'INVALID terminal type "dumb" cannot address the cursor' "$work/keys.$s" ||
   fail "$(cat "$work/keys.$s")"
 label="no terminal"
@@ -138,8 +139,8 @@ grep -q "^INVALID no controlling terminal" "$work/keys.none" || fail "$(cat "$wo
 label="line console"
 s=line1
 start_in_pane "$s" "env TERM=xterm-256color LANG=C.UTF-8 '$probe' --line '$work/keys.$s';\
- stty -icanon min 0 time 5; dd bs=64 count=1 of='$work/left.$s' 2>/dev/null; stty icanon"
-if wait_for 10 screen_has "$s" "press F10 to abort"; then
+ stty -icanon min 0 time 5; dd bs=64 count=1 of='$work/left.$s' 2>/dev/null; stty icanon min 1 time 0"
+if wait_until 10 screen_has "$s" "press F10 to abort"; then
   screen_has "$s" " Line console ←[2J←]0;title" || fail "line not shown safely"
   t send-keys -t "$s" F10
   check_restored "$s"

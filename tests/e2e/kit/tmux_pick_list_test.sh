@@ -5,7 +5,8 @@
 # moves and the chosen item, and the terminal given back afterwards.
 set -u
 demo=$(readlink -f "$1")
-. "$(dirname "$0")/tmux_lib.sh"
+# shellcheck source=../../support/tmux_lib.sh
+. "$(dirname "$0")/../../support/tmux_lib.sh"
 
 repeat() { printf "%.0s$1" $(seq "$2"); }
 row() { sed -n "${2}p" <<<"$1"; }
@@ -21,7 +22,7 @@ for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
   n=$((n + 1))
   s="p$n"
   start_in_pane "$s" "env TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 '$demo' --result '$work/result.$s'"
-  wait_for 10 screen_has "$s" "DATABASE12" || {
+  wait_until 10 screen_has "$s" "DATABASE12" || {
     fail "pick list not shown"
     continue
   }
@@ -34,7 +35,7 @@ for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
     fail "footer: $(row "$before" 8)"
 
   t send-keys -t "$s" F1
-  wait_for 5 screen_has "$s" "STEP 7." || fail "help page 7 not shown"
+  wait_until 5 screen_has "$s" "STEP 7." || fail "help page 7 not shown"
   help=$(t capture-pane -p -t "$s")
   [ "$(row "$help" 3)" = "$help_top" ] || fail "help row 3: $(row "$help" 3)"
   [ "$(row "$help" 4)" = "$help_title" ] || fail "help row 4: $(row "$help" 4)"
@@ -45,7 +46,7 @@ for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
   done
 
   t send-keys -t "$s" x
-  wait_for 5 screen_lacks "$s" "STEP 7." || fail "help page 7 not removed"
+  wait_until 5 screen_lacks "$s" "STEP 7." || fail "help page 7 not removed"
   after=$(t capture-pane -p -t "$s")
   [ "$after" = "$before" ] || fail "screen not as before the help page"
 
@@ -61,7 +62,7 @@ for term in xterm-256color tmux-256color screen-256color screen linux vt220; do
   check_restored "$s"
   [ "$(cat "$work/result.$s" 2>/dev/null)" = "$want" ] ||
     fail "result $(cat "$work/result.$s" 2>/dev/null), expected $want"
-  [ "$(cat "$work/rc.$s" 2>/dev/null)" = 0 ] || fail "exit code $(cat "$work/rc.$s" 2>/dev/null)"
+  [ "$(cat "$work/$s.rc" 2>/dev/null)" = 0 ] || fail "exit code $(cat "$work/$s.rc" 2>/dev/null)"
   [ $failures -eq 0 ] && echo "ok [$term]"
 done
 finish

@@ -16,21 +16,17 @@ root=${DBTOOLS_ROOT:?}
 
 # Blanks in every path the harness handles: the work directory, the include file, the
 # application folder and the current directory.
-base=$(mktemp -d)
-tmp="$base/e2e run"
+# (The scan-only run needs no tmux.)
+tmux_optional=1
+# shellcheck source=../../support/tmux_lib.sh
+. "$(dirname "$0")/../../support/tmux_lib.sh"
+tmp="$work/e2e run"
 # The harness keeps the last include file here, not in the checkout's example folder.
-export DBTOOLS_LAST_INCLUDE="$base/last.inc"
+export DBTOOLS_LAST_INCLUDE="$work/last.inc"
 mkdir -p "$tmp/work dir" "$tmp/out put"
 export TMPDIR="$tmp/work dir"
 log="$tmp/harness.log"
 inc="$tmp/out put/orders.inc"
-sock="dbtools-pipe-$$-$RANDOM"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
-  rm -rf "$base"
-}
-trap cleanup EXIT
 
 fail() {
   echo "FAIL ($scenario): $*" >&2
@@ -42,26 +38,31 @@ fail() {
 }
 
 # --- tmux ----------------------------------------------------------------------------
-T() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
 
 # Starts the harness command in a detached pane of COLSxROWS; its output goes to $log,
 # followed by a line HARNESS_RC=<exit code>.
 start_pane() {  # start_pane COLS ROWS COMMAND...
   local cols=$1 rows=$2
   shift 2
-  command -v tmux >/dev/null || { echo "tmux is not installed (apt-get install tmux)" >&2; exit 77; }
-  printf 'set -g default-terminal tmux-256color\nset -g status off\nset -g remain-on-exit on\n' >"$tmp/tmux.conf"
+  require_tmux
+  tmux_option default-terminal tmux-256color
+  tmux_option remain-on-exit on
   cat >"$tmp/run.sh" <<'EOF'
 #!/usr/bin/env bash
+# The harness in the pane, with the terminal state before and after it kept beside the log.
 log=$1
 shift
+stty -g >"$log.before"
 "$@" 2>&1 | tee "$log"
-echo "HARNESS_RC=${PIPESTATUS[0]}" >>"$log"
+rc=${PIPESTATUS[0]}
+stty -g >"$log.after" 2>/dev/null
+echo "HARNESS_RC=$rc" >>"$log"
+exec sleep 3600 # the pane stays alive for the checks; the server's end takes it down
 EOF
-  T new-session -d -s e2e -x "$cols" -y "$rows" -c "$tmp" -- bash "$tmp/run.sh" "$log" "$@"
+  t new-session -d -s e2e -x "$cols" -y "$rows" -c "$tmp" -- bash "$tmp/run.sh" "$log" "$@"
 }
 
-screen_text() { T capture-pane -p -t e2e; }
+screen_text() { t capture-pane -p -t e2e; }
 
 wait_for() {  # wait_for TEXT [ROW [SECONDS]]: until TEXT shows on the pane (on ROW, 1-based)
   local text=$1 row=${2:-} seconds=${3:-10} i
@@ -78,13 +79,15 @@ wait_for() {  # wait_for TEXT [ROW [SECONDS]]: until TEXT shows on the pane (on 
   fail "timed out waiting for \"$text\"${row:+ on row $row}"
 }
 
-keys() { T send-keys -t e2e "$@"; }
-type_text() { T send-keys -t e2e -l "$1"; }
+keys() { t send-keys -t e2e "$@"; }
+type_text() { t send-keys -t e2e -l "$1"; }
 
 harness_rc() {  # waits for the harness to end and prints its exit code
   local i
   for ((i = 0; i < 600; i++)); do
     if grep -q '^HARNESS_RC=' "$log" 2>/dev/null; then
+      local problems
+      problems=$(terminal_given_back "$log" e2e) || fail "terminal not given back: $problems"
       sed -n 's/^HARNESS_RC=//p' "$log"
       return 0
     fi

@@ -1,13 +1,9 @@
 // The scrscan program itself: the bundled example, the command line, and every write
 // failing in turn (a file size limit), with nothing torn and every failure told.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/scrscan/scan_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace scrscan::testing {
 namespace {
@@ -21,34 +17,10 @@ struct Outcome {
 // the program writes at that many bytes.
 Outcome RunProgram(const std::string& dir, const std::vector<std::string>& args,
                    long sizeLimit = -1) {
-  int pipeFds[2];
-  EXPECT_EQ(::pipe(pipeFds), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], 2);
-    ::close(pipeFds[0]);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (sizeLimit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead
-      rlimit limit{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv = {const_cast<char*>(SCRSCAN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(SCRSCAN_BINARY, argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  Outcome outcome;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    outcome.err.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
+  const test_support::RunResult run = test_support::RunProgram(
+      SCRSCAN_BINARY, args, dir, {.FileSizeLimit = sizeLimit, .ErrorOnly = true});
+  EXPECT_FALSE(run.TimedOut) << "scrscan did not end";
+  return {run.ShellStatus(), run.Output};
 }
 
 using ProgramTest = ScanDir;

@@ -1,42 +1,25 @@
 // dbdef run as a shell would run it, on real files in a temporary folder: the include
 // file it leaves, its exit code and the files that remain. The program runs in a session
 // of its own, without a controlling terminal, so a screen message never waits for a key.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using test_support::CrLf;
+using test_support::FilesIn;
+using test_support::WriteFile;
 
 std::string Header(std::uint16_t databases) {
   common::ParamHeader header;
@@ -44,50 +27,6 @@ std::string Header(std::uint16_t databases) {
   header.Finished = 1;
   auto bytes = header.Encode();
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-struct RunResult {
-  int exitCode = -1;
-  std::string stderrText;
-};
-
-// Runs dbdef with these arguments in folder, with no controlling terminal and no input.
-RunResult RunDbdef(const fs::path& folder, const std::vector<std::string>& args) {
-  const fs::path errPath = folder / ".stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    int in = ::open("/dev/null", O_RDONLY);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(err, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    std::string program = DBDEF_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  RunResult run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.stderrText = ReadFile(errPath);
-  fs::remove(errPath);
-  return run;
-}
-
-// Every regular file below folder, by relative path, with its contents.
-std::map<std::string, std::string> FilesIn(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path());
-  }
-  return files;
 }
 
 const std::string kNotRead = " could  not read the temporary file";
@@ -116,15 +55,6 @@ std::string Expand(std::string text, const std::string& dosDir) {
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dbdef-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   void Check(const Case& c) {
     SCOPED_TRACE(c.what);
     const fs::path folder = root_ / std::to_string(++n_);
@@ -132,9 +62,10 @@ class StartupTest : public ::testing::Test {
     const std::string dosDir = folder.string() + "\\";
     for (const auto& [name, text] : c.before) WriteFile(folder / name, Expand(text, dosDir));
 
-    RunResult run = RunDbdef(folder, c.args);
+    const test_support::RunResult run = test_support::RunProgram(DBDEF_BINARY, c.args, folder);
 
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.stderrText;
+    ASSERT_FALSE(run.TimedOut) << "dbdef did not end";
+    EXPECT_EQ(run.ShellStatus(), c.exitCode) << run.Output;
     auto left = FilesIn(folder);
     if (c.include) {
       ASSERT_TRUE(left.count("app.inc")) << "no include file";
@@ -152,11 +83,12 @@ class StartupTest : public ::testing::Test {
       }
     }
     if (!c.stderrHas.empty()) {
-      EXPECT_NE(run.stderrText.find(c.stderrHas), std::string::npos) << run.stderrText;
+      EXPECT_NE(run.Output.find(c.stderrHas), std::string::npos) << run.Output;
     }
   }
 
-  fs::path root_;
+  test_support::TempDir temp_{"dbdef-e2e"};
+  fs::path root_ = temp_.Path();
   int n_ = 0;
 };
 
