@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/short_string.h"
 #include "common/table.h"
 
 namespace dbdef {
@@ -22,6 +23,9 @@ struct FieldListState {
   common::Table<std::uint8_t, kMaxListFields> SavedFieldDecimals;
   // Field records of new names that the last build had no room for.
   int LeftOut = 0;
+  // The index step's menu as it stood when an index began.
+  common::Table<common::ShortString<15>, 256> SavedItems;
+  std::int16_t SavedCount = 0;
 };
 
 // The program-wide field list.

@@ -18,29 +18,26 @@ namespace {
 constexpr int kExpressionMark = 160;  // an index ends once its expression is this long
 constexpr int kShown = 66;
 
-// The menu as it stood when an index began.
-struct SavedMenu {
-  common::Table<common::ShortString<15>, 256> Items;
-  std::int16_t Count = 0;
+// Keeps the menu as it stands when an index begins.
+void SaveMenu() {
+  const console::PickState& pick = console::Pick();
+  FieldListState& list = FieldList();
+  list.SavedCount = pick.PickCount;
+  for (int k = 1; k <= list.SavedCount; ++k) list.SavedItems[k] = pick.PickItems[k];
+}
 
-  void Take() {
-    const console::PickState& pick = console::Pick();
-    Count = pick.PickCount;
-    for (int k = 1; k <= Count; ++k) Items[k] = pick.PickItems[k];
+// Gives the saved items back, and the fields their attributes as read.
+void RestoreMenu() {
+  console::PickState& pick = console::Pick();
+  FieldListState& list = FieldList();
+  for (int k = 1; k <= list.SavedCount; ++k) pick.PickItems[k] = list.SavedItems[k];
+  pick.PickCount = list.SavedCount;
+  for (int k = 1; k <= std::min<int>(list.SavedCount, kMaxListFields); ++k) {
+    list.FieldTypes[k] = list.SavedFieldTypes[k];
+    list.FieldLengths[k] = list.SavedFieldLengths[k];
+    list.FieldDecimals[k] = list.SavedFieldDecimals[k];
   }
-  // Gives the items back, and the fields their attributes as read.
-  void Restore() const {
-    console::PickState& pick = console::Pick();
-    FieldListState& list = FieldList();
-    for (int k = 1; k <= Count; ++k) pick.PickItems[k] = Items[k];
-    pick.PickCount = Count;
-    for (int k = 1; k <= std::min<int>(Count, kMaxListFields); ++k) {
-      list.FieldTypes[k] = list.SavedFieldTypes[k];
-      list.FieldLengths[k] = list.SavedFieldLengths[k];
-      list.FieldDecimals[k] = list.SavedFieldDecimals[k];
-    }
-  }
-};
+}
 
 // Takes item m out of the menu; the items after it move up with their attributes.
 void TakeOut(int m) {
@@ -57,6 +54,84 @@ void TakeOut(int m) {
   --pick.PickCount;
 }
 
+// How the choice of an index's fields ended.
+enum class FieldsChosen { Complete, NoField, Aborted };
+
+// One index being defined: i (1..3) and what the user has built of it so far.
+struct IndexInProgress {
+  int I = 1;
+  char Letter = 'A';
+  int Row = 17;  // the label's row; the expression is on the row below
+  int Next = 1;  // position of the next field
+  common::ShortString<255> Expression;
+};
+
+// Asks for the fields of index x.I one after the other, until "<Exit>", the tenth field
+// or the expression mark. "<Restart>" gives the fields back and begins the index again.
+FieldsChosen ChooseFields(IndexInProgress& x, IndexSet& set, const std::string& title) {
+  console::PickState& pick = console::Pick();
+  const FieldListState& list = FieldList();
+  IndexDefinition& index = set.Indexes[x.I];
+  for (;;) {  // one pass from the first field
+    bool restart = false;
+    x.Next = 1;
+    x.Expression.Clear();
+    WriteAt(2, x.Row + 1, kYellow, kBlue, std::string(78, ' '));
+    while (x.Next <= kMaxIndexFields &&
+           x.Expression.size() < static_cast<std::size_t>(kExpressionMark)) {
+      pick.PickChoice = FindName(index.FieldNames[x.Next].View(), pick.PickCount);
+      if (pick.PickChoice == 0) pick.PickChoice = 1;
+
+      common::ShortString<80> result;
+      QuestionMenu(result, "Create ", std::string("Index ") + x.Letter, title, 5);
+      if (pick.Aborted) return FieldsChosen::Aborted;
+
+      const int chosen = pick.PickChoice;
+      if (chosen == 2) {  // "<Restart>"
+        restart = true;
+        break;
+      }
+      if (chosen == 1) return x.Next == 1 ? FieldsChosen::NoField : FieldsChosen::Complete;
+
+      index.FieldNames[x.Next] = pick.PickItems[chosen].View();
+      const int at = std::min(chosen, kMaxListFields);
+      const auto term = KeyTerm(pick.PickItems[chosen].View(), list.FieldTypes[at],
+                                list.FieldLengths[at], list.FieldDecimals[at]);
+      if (!x.Expression.Empty()) x.Expression += "+";
+      x.Expression += term.View();
+      TakeOut(chosen);
+      ++x.Next;
+      ShowIndexExpression(x.Expression.View(), x.I);
+    }
+    if (!restart) return FieldsChosen::Complete;  // a limit was reached
+    RestoreMenu();
+    for (auto& name : index.FieldNames) name.Clear();
+    set.IndexCount = 0;
+  }
+}
+
+// Asks for the text describing a completed index. Returns false when F10 left the
+// editor: the description is then not stored.
+bool Describe(const IndexInProgress& x, IndexDefinition& index) {
+  console::Pick().PickCount = 0;
+  common::ShortString<80> none;
+  QuestionMenu(none, "Enter string", std::string(" describing index file ") + x.Letter,
+               ":" + std::string(33, ' '), 5);
+
+  common::ShortString<80> description = index.Description;
+  std::uint16_t key = 0;
+  console::EditField(description, 6, 3, 73, "X", true, 0, 7, key);
+  if (key == console::keys::F10) return false;
+  index.Description = description;
+
+  WriteAt(3, x.Row, kLightCyan, kBlue, std::string("Index ") + x.Letter + ":");
+  std::string shown(description.View().substr(0, kShown));
+  const int blanks = 67 - static_cast<int>(description.size());
+  if (blanks > 0) shown.append(static_cast<std::size_t>(blanks), ' ');
+  WriteAt(13, x.Row, kYellow, kBlue, shown);
+  return true;
+}
+
 }  // namespace
 
 void ShowIndexExpression(std::string_view expression, int i) {
@@ -66,7 +141,6 @@ void ShowIndexExpression(std::string_view expression, int i) {
 void DefineIndexes(int level) {
   DefinitionModel& m = Model();
   console::PickState& pick = console::Pick();
-  const FieldListState& list = FieldList();
   const int d = m.Levels[level].Database;
   IndexSet& set = m.IndexSets[d];
 
@@ -83,100 +157,45 @@ void DefineIndexes(int level) {
     set.IndexCount = std::max<std::int16_t>(formerCount, static_cast<std::int16_t>(completed));
   };
 
-  const std::string fieldsTitle =
+  const std::string title =
       ": Select up to 10 index fields to sort database " + m.Databases[d].Name.Str() + ":";
 
   for (int i = 1; i <= kMaxIndexes; ++i) {
-    const char letter = static_cast<char>(64 + i);
-    const std::string label = std::string("Index ") + letter + ":";
+    IndexInProgress x;
+    x.I = i;
+    x.Letter = static_cast<char>(64 + i);
+    x.Row = 2 * i + 15;
     IndexDefinition& index = set.Indexes[i];
-    const int labelRow = 2 * i + 15;
 
-    WriteAt(3, labelRow, kYellow, kBlue, label);
-    static SavedMenu saved;  // a 4 KB copy: kept off the stack, one index at a time
-    saved.Take();
+    WriteAt(3, x.Row, kYellow, kBlue, std::string("Index ") + x.Letter + ":");
+    SaveMenu();
     const auto formerFields = index.FieldNames;
 
-    int j = 1;
-    common::ShortString<255> expression;
-    for (bool restart = true; restart;) {
-      restart = false;
-      j = 1;
-      expression.Clear();
-      WriteAt(2, labelRow + 1, kYellow, kBlue, std::string(78, ' '));
-
-      bool exitChosen = false;
-      while (!exitChosen && j <= kMaxIndexFields &&
-             expression.size() < static_cast<std::size_t>(kExpressionMark)) {
-        pick.PickChoice = FindName(index.FieldNames[j].View(), pick.PickCount);
-        if (pick.PickChoice == 0) pick.PickChoice = 1;
-
-        common::ShortString<80> result;
-        QuestionMenu(result, "Create ", std::string("Index ") + letter, fieldsTitle, 5);
-        if (pick.Aborted) {
-          index.FieldNames = formerFields;
-          keepFormer(i - 1);
-          // The expression row shows what the index still holds.
-          WriteAt(2, labelRow + 1, kYellow, kBlue, std::string(78, ' '));
-          if (i <= set.IndexCount) ShowIndexExpression(index.Expression.View(), i);
-          return;
-        }
-
-        const int chosen = pick.PickChoice;
-        if (chosen == 2) {  // "<Restart>"
-          saved.Restore();
-          for (auto& name : index.FieldNames) name.Clear();
-          set.IndexCount = 0;
-          restart = true;
-          break;
-        }
-        if (chosen == 1) {  // "<Exit>"
-          if (j == 1) {
-            set.IndexCount = static_cast<std::int16_t>(i - 1);
-            return;
-          }
-          exitChosen = true;
-          continue;
-        }
-
-        index.FieldNames[j] = pick.PickItems[chosen].View();
-        const int at = std::min(chosen, kMaxListFields);
-        const auto term = KeyTerm(pick.PickItems[chosen].View(), list.FieldTypes[at],
-                                  list.FieldLengths[at], list.FieldDecimals[at]);
-        if (!expression.Empty()) expression += "+";
-        expression += term.View();
-        TakeOut(chosen);
-        ++j;
-        ShowIndexExpression(expression.View(), i);
-      }
+    switch (ChooseFields(x, set, title)) {
+      case FieldsChosen::Aborted:
+        index.FieldNames = formerFields;
+        keepFormer(i - 1);
+        // The expression row shows what the index still holds.
+        WriteAt(2, x.Row + 1, kYellow, kBlue, std::string(78, ' '));
+        if (i <= set.IndexCount) ShowIndexExpression(index.Expression.View(), i);
+        return;
+      case FieldsChosen::NoField:
+        set.IndexCount = static_cast<std::int16_t>(i - 1);
+        return;
+      case FieldsChosen::Complete:
+        break;
     }
 
     set.IndexCount = static_cast<std::int16_t>(i);
-    index.IndexFieldCount = static_cast<std::int16_t>(j - 1);
-    index.Expression = expression;
+    index.IndexFieldCount = static_cast<std::int16_t>(x.Next - 1);
+    index.Expression = x.Expression;
 
-    pick.PickCount = 0;
-    common::ShortString<80> none;
-    QuestionMenu(none, "Enter string", std::string(" describing index file ") + letter,
-                 ":" + std::string(33, ' '), 5);
-
-    common::ShortString<80> description = index.Description;
-    std::uint16_t key = 0;
-    console::EditField(description, 6, 3, 73, "X", true, 0, 7, key);
-    if (key == console::keys::F10) {
+    if (!Describe(x, index)) {
       pick.Aborted = true;
       keepFormer(i);
       return;
     }
-    index.Description = description;
-
-    WriteAt(3, labelRow, kLightCyan, kBlue, label);
-    std::string shown(description.View().substr(0, kShown));
-    const int blanks = 67 - static_cast<int>(description.size());
-    if (blanks > 0) shown.append(static_cast<std::size_t>(blanks), ' ');
-    WriteAt(13, labelRow, kYellow, kBlue, shown);
-
-    saved.Restore();
+    RestoreMenu();
   }
 }
 
