@@ -320,6 +320,28 @@ const char* TextReader::FindLineEnd(const char* from, const char* end) const {
 }
 
 bool TextReader::NextLine(std::string_view& line) {
+  // Most lines lie whole in the buffer: found with one pass over their bytes.
+  if (fd_ >= 0 && !atEnd_) {
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + size_;
+    const char* p = begin;
+    if (ctrlZEnds_) {
+      while (p < end && *p != '\n' && *p != 26) ++p;
+    } else {
+      while (p < end && *p != '\n') ++p;
+    }
+    if (p < end && *p == '\n') {
+      auto len = static_cast<std::size_t>(p - begin);
+      pos_ += len + 1;
+      if (len > 0 && begin[len - 1] == '\r') --len;  // a CR before the line end is dropped
+      line = std::string_view(begin, len);
+      return true;
+    }
+  }
+  return NextLineSlowly(line);
+}
+
+bool TextReader::NextLineSlowly(std::string_view& line) {
   line = {};
   if (fd_ < 0 || atEnd_) return false;
   // A CR directly before the line end (or the end of the file) is dropped; any other CR
@@ -424,11 +446,17 @@ int TextReader::ParseIntegerLine(std::string_view line, std::int32_t& value, boo
   if (i >= line.size() || line[i] < '0' || line[i] > '9') return kInvalidNumericFormat;
   std::uint32_t v = 0;
   std::uint64_t magnitude = 0;  // saturates: only tells whether the number fits 32 bits
+  const std::size_t first = i;
   while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
     v = v * 10u + static_cast<std::uint32_t>(line[i] - '0');
-    magnitude = std::min<std::uint64_t>(magnitude * 10 + static_cast<unsigned>(line[i] - '0'),
-                                        std::uint64_t{1} << 40);
     ++i;
+  }
+  if (i - first <= 9) {
+    magnitude = v;  // nine digits always fit
+  } else {
+    for (std::size_t d = first; d < i; ++d)
+      magnitude = std::min<std::uint64_t>(magnitude * 10 + static_cast<unsigned>(line[d] - '0'),
+                                          std::uint64_t{1} << 40);
   }
   outOfRange = magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu);
   if (negative) v = 0u - v;

@@ -128,6 +128,8 @@ class TextReader {
   int Fill();
   // The line end (or byte 26 ending the file) in [from, end), nullptr for none.
   const char* FindLineEnd(const char* from, const char* end) const;
+  // NextLine for a line that is not whole in the buffer, or ends the file.
+  bool NextLineSlowly(std::string_view& line);
   // The rest of a line longer than kLongestLine: skipped, its start handed out.
   bool LongLine(std::string_view& line);
 

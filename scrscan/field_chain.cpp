@@ -39,6 +39,8 @@ void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
     records_.push_back(bytes);
     dirty_.push_back(1);
   } else {
+    // Bytes that the file already holds need not go out again.
+    if (records_[recordNo] == bytes) return;
     records_[recordNo] = bytes;
     dirty_[recordNo] = 1;
   }

@@ -9,7 +9,8 @@
 // medians and the ratio scrscan / floor, as the median of the rounds' ratios; then the
 // median of a scan run inside this process.
 //
-// Usage: scrscan_bench [ROUNDS]
+// Usage: scrscan_bench [ROUNDS [DIR]]: with DIR the inputs are made there and kept (DIR/ascending,
+// DIR/random), to look at a scan with other tools.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -243,10 +244,11 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   char tmpl[] = "/tmp/scrscan_benchXXXXXX";
-  const fs::path root = ::mkdtemp(tmpl);
+  const bool keep = argc > 2;
+  const fs::path root = keep ? fs::absolute(argv[2]) : fs::path(::mkdtemp(tmpl));
   bool met = Measure(Keys::Ascending, root, rounds);
   met = Measure(Keys::Random, root, rounds) && met;
   if (chdir("/") != 0) return 1;
-  fs::remove_all(root);
+  if (!keep) fs::remove_all(root);
   return met ? 0 : 1;
 }
