@@ -51,7 +51,11 @@ std::string RandomName(std::mt19937& rng) {
   std::string name(1, kFirst[rng() % (sizeof kFirst - 1)]);
   int length = 2 + static_cast<int>(rng() % 9);
   for (int i = 1; i < length; ++i) name += kRest[rng() % (sizeof kRest - 1)];
-  if (rng() % 8 == 0) name += "(" + std::to_string(1 + rng() % 9) + ")";
+  if (rng() % 8 == 0) {
+    name += '(';
+    name += std::to_string(1 + rng() % 9);
+    name += ')';
+  }
   return name;
 }
 
@@ -72,8 +76,8 @@ std::string Screen(std::mt19937& rng, Keys keys, int s) {
     if (keys == Keys::Ascending) {
       std::ostringstream n;
       n << "F" << std::setw(5) << std::setfill('0') << g;
+      if (rng() % 8 == 0) n << "(" << 1 + rng() % 9 << ")";
       name = n.str();
-      if (rng() % 8 == 0) name += "(" + std::to_string(1 + rng() % 9) + ")";
       database = kDatabases[g * 6 / kAll];
     } else {
       name = RandomName(rng);
