@@ -228,7 +228,7 @@ bool FieldChain::InsertField(common::FieldRecord& record, std::string_view datab
   file_->Write(r, record.Encode());
   ++stored_[screen];
   fields_.push_back({static_cast<std::uint8_t>(screen), record.GroupStart,
-                             record.BaseLength < record.VarName.size()});
+                     record.BaseLength < record.VarName.size()});
   return !refused;
 }
 
