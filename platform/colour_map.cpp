@@ -1,5 +1,7 @@
 #include "platform/colour_map.h"
 
+#include <algorithm>
+
 namespace platform {
 
 int CursesColour(int pcColour) {
@@ -20,8 +22,7 @@ int PairsNeeded(ColourSupport support) {
   return 0;
 }
 
-// With 8 colours, pair = bg * 8 + (7 - fg): pair 0 is then white (light grey) on black,
-// which is what the terminal's default pair is set to, and no pair lies above 63.
+// With 8 colours, combination = bg * 8 + (7 - fg), so that none lies above 63.
 void PairColours(ColourSupport support, int pair, int& fg, int& bg) {
   if (support == ColourSupport::Eight) {
     bg = pair / 8;
@@ -30,6 +31,13 @@ void PairColours(ColourSupport support, int pair, int& fg, int& bg) {
     bg = (pair - 1) / 16;
     fg = (pair - 1) % 16;
   }
+}
+
+void PairAllocator::Reset(int pairs, int combinations) {
+  pairs_ = std::min(pairs, combinations + 1);  // more than one a combination is never needed
+  next_ = 1;
+  pairOf_.assign(static_cast<std::size_t>(combinations), 0);
+  holder_.assign(static_cast<std::size_t>(std::max(pairs_, 0)), 0);
 }
 
 TerminalStyle MapAttribute(std::uint8_t attr, ColourSupport support) {

@@ -18,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// A text file up to this size is read whole, in one request.
+constexpr std::size_t kWholeFile = 16 * 1024 * 1024;
 
 int lastSystemError = 0;  // errno of the latest failing call
 
@@ -86,17 +88,57 @@ bool IsControl(int c) {
 
 // Opens hostPath with flags; a folder is refused as access denied, as DOS refuses it (a
 // read-only open of a folder succeeds on Linux).
-int OpenFd(const std::string& hostPath, int flags, int& fd) {
+// regularSize: the size of a regular file, -1 for anything else.
+int OpenFd(const std::string& hostPath, int flags, int& fd, off_t* regularSize = nullptr) {
   fd = Sys().Open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError(Failed(errno), hostPath);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     Sys().Close(fd);
     fd = -1;
     Failed(EISDIR);
     return kAccessDenied;
   }
+  if (regularSize != nullptr) *regularSize = known && S_ISREG(st.st_mode) ? st.st_size : -1;
   return kDosOk;
+}
+
+// The entries of a folder in byte order; false when it cannot be listed.
+bool ListFolder(const std::string& dir, std::vector<std::string>& entries) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  entries.clear();
+  while (dirent* e = ::readdir(d)) entries.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(entries.begin(), entries.end());
+  return true;
+}
+
+// Walks the components of name below dir; found(folder, part) gives the entry to take for a
+// part that is not there as spelled, or an empty text to keep it.
+template <typename Found>
+std::string WalkComponents(std::string_view dosDirectory, std::string_view name, Found found) {
+  std::string path = HostPath(dosDirectory);
+  std::string rest = HostPath(name);
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t slash = rest.find('/', start);
+    std::string part =
+        rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string candidate = path + part;
+    if (!part.empty()) {
+      std::string base = path.empty() ? "." : path;
+      if (base.size() > 1 && base.back() == '/') base.pop_back();
+      std::string entry = found(base, candidate, part);
+      if (!entry.empty()) candidate = path + entry;
+    }
+    path = candidate;
+    if (slash == std::string::npos) break;
+    path += '/';
+    start = slash + 1;
+  }
+  return path;
 }
 
 }  // namespace
@@ -112,29 +154,40 @@ std::string HostPath(std::string_view dosPath) {
 }
 
 std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match) {
-  std::string dir = HostPath(dosDirectory);
-  std::string rest = HostPath(name);
-  if (match == NameMatch::Exact) return dir + rest;
-  // Walk the components of name below the directory.
-  std::string path = dir;
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t slash = rest.find('/', start);
-    std::string part =
-        rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    std::string candidate = path + part;
-    if (!part.empty() && !Exists(candidate)) {
-      std::string base = path.empty() ? "." : path;
-      if (base.size() > 1 && base.back() == '/') base.pop_back();
-      std::string found = FindAnyCase(base, part);
-      if (!found.empty()) candidate = path + found;
-    }
-    path = candidate;
-    if (slash == std::string::npos) break;
-    path += '/';
-    start = slash + 1;
+  if (match == NameMatch::Exact) return HostPath(dosDirectory) + HostPath(name);
+  return WalkComponents(
+      dosDirectory, name,
+      [](const std::string& base, const std::string& candidate, const std::string& part) {
+        return Exists(candidate) ? std::string() : FindAnyCase(base, part);
+      });
+}
+
+const std::vector<std::string>* FolderListings::Of(const std::string& hostFolder) {
+  if (auto at = listed_.find(hostFolder); at != listed_.end()) return &at->second;
+  if (unlisted_.count(hostFolder) != 0) return nullptr;
+  std::vector<std::string> entries;
+  if (!ListFolder(hostFolder, entries)) {
+    unlisted_[hostFolder] = true;
+    return nullptr;
   }
-  return path;
+  return &(listed_[hostFolder] = std::move(entries));
+}
+
+std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match,
+                        FolderListings& listings) {
+  if (match == NameMatch::Exact) return HostPath(dosDirectory) + HostPath(name);
+  return WalkComponents(
+      dosDirectory, name,
+      [&](const std::string& base, const std::string& candidate, const std::string& part) {
+        const std::vector<std::string>* entries = listings.Of(base);
+        if (entries == nullptr) return Exists(candidate) ? std::string() : FindAnyCase(base, part);
+        if (std::binary_search(entries->begin(), entries->end(), part)) return std::string();
+        // The first in byte order of the entries equal to part without regard to case.
+        for (const std::string& entry : *entries) {
+          if (EqualNoCase(entry, part)) return entry;
+        }
+        return std::string();
+      });
 }
 
 int OpenError(int err, const std::string& hostPath) {
@@ -199,11 +252,17 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   Close();
   path_ = hostPath;
   ctrlZEnds_ = ctrlZEnds;
-  atEnd_ = false;
+  atEnd_ = drained_ = false;
   status_ = 0;
   pos_ = size_ = 0;
-  int st = OpenFd(hostPath, O_RDONLY, fd_);
-  if (st == kDosOk) buffer_.resize(kReadChunk);
+  off_t size = -1;
+  int st = OpenFd(hostPath, O_RDONLY, fd_, &size);
+  if (st != kDosOk) return st;
+  // A small file comes in with one read; the buffer then never moves.
+  std::size_t want = kReadChunk;
+  if (size >= 0 && static_cast<std::size_t>(size) < kWholeFile)
+    want = std::max(want, static_cast<std::size_t>(size) + 1);
+  if (buffer_.size() < want) buffer_.resize(want);
   return st;
 }
 
@@ -212,25 +271,37 @@ int TextReader::Fill() {
     status_ = kFileNotOpen;
     return -1;
   }
+  if (drained_) return 0;
+  if (size_ == buffer_.size()) {
+    // Keep the bytes not yet taken; the buffer grows only for lines longer than it.
+    if (pos_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + pos_, size_ - pos_);
+      size_ -= pos_;
+      pos_ = 0;
+    }
+    if (size_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  }
   for (;;) {
-    ssize_t n = Sys().Read(fd_, buffer_.data(), buffer_.size());
+    ssize_t n = Sys().Read(fd_, buffer_.data() + size_, buffer_.size() - size_);
     if (n < 0) {
       if (errno == EINTR) continue;
       Failed(errno);
       status_ = kDiskReadError;
-      atEnd_ = true;
+      atEnd_ = drained_ = true;
       return -1;
     }
-    pos_ = 0;
-    size_ = static_cast<std::size_t>(n);
-    if (n == 0) atEnd_ = true;
+    if (n == 0) drained_ = true;
+    size_ += static_cast<std::size_t>(n);
     return static_cast<int>(n);
   }
 }
 
 int TextReader::Peek() {
   if (atEnd_) return -1;
-  if (pos_ >= size_ && Fill() <= 0) return -1;
+  if (pos_ >= size_ && Fill() <= 0) {
+    atEnd_ = true;
+    return -1;
+  }
   int c = static_cast<unsigned char>(buffer_[pos_]);
   if (ctrlZEnds_ && c == 26) {
     atEnd_ = true;
@@ -239,50 +310,106 @@ int TextReader::Peek() {
   return c;
 }
 
-bool TextReader::Eof() {
-  return Peek() < 0;
+const char* TextReader::FindLineEnd(const char* from, const char* end) const {
+  auto n = static_cast<std::size_t>(end - from);
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', n));
+  if (!ctrlZEnds_) return lf;
+  const auto* z = static_cast<const char*>(
+      std::memchr(from, 26, lf != nullptr ? static_cast<std::size_t>(lf - from) : n));
+  return z != nullptr ? z : lf;
+}
+
+bool TextReader::NextLine(std::string_view& line) {
+  // Most lines lie whole in the buffer: found with one pass over their bytes.
+  if (fd_ >= 0 && !atEnd_) {
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + size_;
+    const char* p = begin;
+    if (ctrlZEnds_) {
+      while (p < end && *p != '\n' && *p != 26) ++p;
+    } else {
+      while (p < end && *p != '\n') ++p;
+    }
+    if (p < end && *p == '\n') {
+      auto len = static_cast<std::size_t>(p - begin);
+      pos_ += len + 1;
+      if (len > 0 && begin[len - 1] == '\r') --len;  // a CR before the line end is dropped
+      line = std::string_view(begin, len);
+      return true;
+    }
+  }
+  return NextLineSlowly(line);
+}
+
+bool TextReader::NextLineSlowly(std::string_view& line) {
+  line = {};
+  if (fd_ < 0 || atEnd_) return false;
+  // A CR directly before the line end (or the end of the file) is dropped; any other CR
+  // is part of the line.
+  auto take = [&](std::size_t from, std::size_t len) {
+    if (len > 0 && buffer_[from + len - 1] == '\r') --len;
+    line = std::string_view(buffer_.data() + from, len);
+  };
+  std::size_t searched = 0;  // bytes after pos_ known to hold no line end
+  for (;;) {
+    const char* begin = buffer_.data() + pos_;
+    const char* stop = FindLineEnd(begin + searched, buffer_.data() + size_);
+    if (stop != nullptr) {
+      auto len = static_cast<std::size_t>(stop - begin);
+      std::size_t from = pos_;
+      if (*stop == 26) {
+        atEnd_ = true;
+        pos_ += len;
+        if (len == 0) return false;
+      } else {
+        pos_ += len + 1;
+      }
+      take(from, len);
+      return true;
+    }
+    searched = size_ - pos_;
+    if (searched > kLongestLine) return LongLine(line);
+    int n = Fill();  // keeps the untaken bytes: searched still counts from pos_
+    if (n < 0) return false;
+    if (n == 0) {
+      atEnd_ = true;
+      if (pos_ >= size_) return false;
+      std::size_t from = pos_;
+      pos_ = size_;
+      take(from, size_ - from);  // the last line, without a line end
+      return true;
+    }
+  }
+}
+
+bool TextReader::LongLine(std::string_view& line) {
+  longLine_.assign(buffer_.data() + pos_, kLongestLine);
+  line = longLine_;
+  for (;;) {
+    pos_ = size_;
+    int n = Fill();
+    if (n < 0) return false;
+    if (n == 0) {
+      atEnd_ = true;
+      return true;
+    }
+    const char* stop = FindLineEnd(buffer_.data() + pos_, buffer_.data() + size_);
+    if (stop != nullptr) {
+      pos_ = static_cast<std::size_t>(stop - buffer_.data());
+      if (*stop == 26)
+        atEnd_ = true;
+      else
+        ++pos_;
+      return true;
+    }
+  }
 }
 
 int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
   text.clear();
   if (fd_ < 0) return kFileNotOpen;
-  // The line is taken a buffered run at a time. A CR directly before the line end (or
-  // the end of the file) is dropped; any other CR is part of the line.
-  bool pendingCr = false;
-  auto keep = [&](const char* from, std::size_t n) {
-    std::size_t room = maxLen - std::min(text.size(), maxLen);
-    text.append(from, std::min(n, room));
-  };
-  while (!atEnd_) {
-    if (pos_ >= size_ && Fill() <= 0) break;
-    const char* begin = buffer_.data() + pos_;
-    std::size_t avail = size_ - pos_;
-    const char* end = begin + avail;
-    const char* stop = begin;
-    if (ctrlZEnds_) {
-      while (stop < end && *stop != '\n' && *stop != 26) ++stop;
-    } else {
-      stop = static_cast<const char*>(std::memchr(begin, '\n', avail));
-      if (stop == nullptr) stop = end;
-    }
-    std::size_t len = static_cast<std::size_t>(stop - begin);
-    bool ctrlZ = stop < end && *stop == 26;
-    const char* lf = stop < end && *stop == '\n' ? stop : nullptr;
-    if (len > 0) {
-      if (pendingCr) keep("\r", 1);
-      pendingCr = begin[len - 1] == '\r';
-      keep(begin, len - (pendingCr ? 1 : 0));
-    }
-    pos_ += len;
-    if (ctrlZ) {
-      atEnd_ = true;
-      break;
-    }
-    if (lf != nullptr) {
-      ++pos_;
-      break;
-    }
-  }
+  std::string_view line;
+  if (NextLine(line)) text.assign(line.substr(0, maxLen));
   return status_;
 }
 
@@ -298,10 +425,17 @@ int TextReader::SkipLine() {
 int TextReader::ReadIntegerLine(std::int32_t& value) {
   value = 0;
   integerOutOfRange_ = false;
-  std::string line;
-  // An integer line is never longer than a few characters; the rest is skipped anyway.
-  int st = ReadLine(line, 256);
-  if (st != 0) return st;
+  if (fd_ < 0) return kFileNotOpen;
+  std::string_view line;
+  if (!NextLine(line) && status_ != 0) return status_;
+  return ParseIntegerLine(line, value, integerOutOfRange_);
+}
+
+int TextReader::ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange) {
+  value = 0;
+  outOfRange = false;
+  // An integer line is never longer than a few characters; what lies past 256 is not read.
+  line = line.substr(0, 256);
   std::size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;
   bool negative = false;
@@ -312,13 +446,19 @@ int TextReader::ReadIntegerLine(std::int32_t& value) {
   if (i >= line.size() || line[i] < '0' || line[i] > '9') return kInvalidNumericFormat;
   std::uint32_t v = 0;
   std::uint64_t magnitude = 0;  // saturates: only tells whether the number fits 32 bits
+  const std::size_t first = i;
   while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
     v = v * 10u + static_cast<std::uint32_t>(line[i] - '0');
-    magnitude = std::min<std::uint64_t>(magnitude * 10 + static_cast<unsigned>(line[i] - '0'),
-                                        std::uint64_t{1} << 40);
     ++i;
   }
-  integerOutOfRange_ = magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu);
+  if (i - first <= 9) {
+    magnitude = v;  // nine digits always fit
+  } else {
+    for (std::size_t d = first; d < i; ++d)
+      magnitude = std::min<std::uint64_t>(magnitude * 10 + static_cast<unsigned>(line[d] - '0'),
+                                          std::uint64_t{1} << 40);
+  }
+  outOfRange = magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu);
   if (negative) v = 0u - v;
   value = static_cast<std::int32_t>(v);
   return kDosOk;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,23 @@ std::string HostPath(std::string_view dosPath);
 // first in byte order). The directory is always taken as given.
 std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match);
 
+// Folder listings read once and kept, for resolving many names in the same folders: a
+// run resolves every name against the listing taken on the folder's first use.
+class FolderListings {
+ public:
+  // The entries of a host folder in byte order; nullptr when it cannot be listed.
+  const std::vector<std::string>* Of(const std::string& hostFolder);
+
+ private:
+  std::map<std::string, std::vector<std::string>, std::less<>> listed_;
+  std::map<std::string, bool, std::less<>> unlisted_;
+};
+
+// ResolvePath, with AnyCase names looked up in kept listings; a folder that cannot be
+// listed is looked at as ResolvePath does.
+std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match,
+                        FolderListings& listings);
+
 // The errno of the latest call of these services that failed (for messages to a person;
 // the programs decide by the DOS status).
 int LastSystemError();
@@ -66,6 +84,14 @@ class TextReader {
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 
+  // A line is handed out cut to this many characters at most; every reader takes fewer.
+  static constexpr std::size_t kLongestLine = 4096;
+
+  // The next line without its line end (LF, with a CR directly before it or before the end
+  // of the file dropped), as a view into the reader's buffer that holds until the next
+  // read. False when no line is left: at the end of the file, or after a read failure
+  // (Status() then tells).
+  bool NextLine(std::string_view& line);
   // Reads the next line as text of at most maxLen characters; the rest of the line is
   // skipped. At the end of the file the text is empty and the status 0.
   int ReadLine(std::string& text, std::size_t maxLen);
@@ -73,6 +99,8 @@ class TextReader {
   // ignored. No digits after the blanks (an empty line included) gives 106. The value
   // wraps modulo 2^32, so its low bits are always those of the written number.
   int ReadIntegerLine(std::int32_t& value);
+  // The integer line rule on a line already read; outOfRange as IntegerOutOfRange().
+  static int ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange);
   // Whether the last integer line held a number outside the 32-bit signed range (its value
   // then carries only the low bits), for readers that need the number itself.
   bool IntegerOutOfRange() const { return integerOutOfRange_; }
@@ -84,7 +112,10 @@ class TextReader {
   // Skips the rest of the current line, line end included.
   int SkipLine();
   // True when no byte is left (or a byte 26 ends the file).
-  bool Eof();
+  bool Eof() {
+    if (!atEnd_ && pos_ < size_ && !(ctrlZEnds_ && buffer_[pos_] == 26)) return false;
+    return Peek() < 0;
+  }
   // The read failure met so far (0 for none).
   int Status() const { return status_; }
   int Close();
@@ -92,17 +123,27 @@ class TextReader {
  private:
   int Peek();  // next byte, -1 at end; sets status_ on a read error
   void Advance() { ++pos_; }
+  // Reads more bytes behind those not yet taken. Bytes read, 0 at the end of the file, -1
+  // on a failure.
   int Fill();
+  // The line end (or byte 26 ending the file) in [from, end), nullptr for none.
+  const char* FindLineEnd(const char* from, const char* end) const;
+  // NextLine for a line that is not whole in the buffer, or ends the file.
+  bool NextLineSlowly(std::string_view& line);
+  // The rest of a line longer than kLongestLine: skipped, its start handed out.
+  bool LongLine(std::string_view& line);
 
   int fd_ = -1;
   bool ctrlZEnds_ = false;
-  bool atEnd_ = false;
+  bool atEnd_ = false;    // no byte left to hand out
+  bool drained_ = false;  // the file gave its last byte (or failed): no more reads
   bool integerOutOfRange_ = false;
   int status_ = 0;
   std::string path_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
+  std::string longLine_;  // the start of the latest line longer than kLongestLine
 };
 
 class TextWriter {

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -150,21 +151,38 @@ void TerminalBackend::SetUpColours() {
   if (NoColorRequested() || !has_colors()) return;
   if (start_color() == ERR) return;
   if (COLORS >= 16 && COLOR_PAIRS >= PairsNeeded(ColourSupport::Sixteen)) {
-    // Every cell names its colours; pair 0 stays the terminal's own, so that the reset
-    // at the end of each update is short.
     colours_ = ColourSupport::Sixteen;
-    use_default_colors();
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairsNeeded(ColourSupport::Eight)) {
     colours_ = ColourSupport::Eight;
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   } else {
     return;
   }
-  for (int p = 1; p < PairsNeeded(colours_); ++p) {
+  // Every cell names its colours, so pair 0 can stay the terminal's own: the reset at the
+  // end of each update is then short. Pairs are set up as the cells first need them.
+  if (use_default_colors() == ERR) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  pairs_.Reset(COLOR_PAIRS, PairsNeeded(colours_));
+}
+
+int TerminalBackend::PairFor(int combination) {
+  int pair = pairs_.Find(combination);
+  if (pair != 0) return pair;
+  // Asked only when every pair is taken: which combinations display memory shows.
+  std::vector<bool> shown;
+  pair = pairs_.Give(combination, [&](int held) {
+    if (shown.empty()) {
+      shown.assign(static_cast<std::size_t>(PairsNeeded(colours_)), false);
+      for (std::uint16_t cell : Display().Memory)
+        shown[static_cast<std::size_t>(
+            MapAttribute(static_cast<std::uint8_t>(cell >> 8), colours_).Pair)] = true;
+    }
+    return static_cast<bool>(shown[static_cast<std::size_t>(held)]);
+  });
+  if (pair != 0) {
     int fg = 0, bg = 0;
-    PairColours(colours_, p, fg, bg);
-    init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+    PairColours(colours_, combination, fg, bg);
+    init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
   }
+  return pair;
 }
 
 void TerminalBackend::Stop() {
@@ -191,16 +209,17 @@ void TerminalBackend::DrawCell(int x, int y, std::uint16_t cell) {
   if (st.Blink) attrs |= A_BLINK;
   if (st.Reverse) attrs |= A_REVERSE;
   if (st.Hidden) ch = ' ';
+  const int pair = colours_ == ColourSupport::None ? 0 : PairFor(st.Pair);
   if (utf8_) {
     wchar_t text[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), L'\0'};
     cchar_t cc;
-    setcchar(&cc, text, attrs, static_cast<short>(st.Pair), nullptr);
+    setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
     mvwadd_wch(stdscr, y, x, &cc);
   } else {
     NarrowGlyph g = Cp437Narrow(ch);
     chtype c = g.Piece != LinePiece::None ? LineChar(g.Piece) : 0;
     if (c == 0) c = static_cast<unsigned char>(g.Ascii);
-    mvwaddch(stdscr, y, x, c | attrs | COLOR_PAIR(st.Pair));
+    mvwaddch(stdscr, y, x, c | attrs | COLOR_PAIR(pair));
   }
 }
 

@@ -52,6 +52,8 @@ class TerminalBackend : public Backend {
   std::optional<std::uint16_t> Decode(const Input& in);
   void TeachSequences();
   void SetUpColours();
+  // The colour pair of a combination, set up on its first use.
+  int PairFor(int combination);
   void Resize();
   void DrawCell(int x, int y, std::uint16_t cell);
 
@@ -62,6 +64,7 @@ class TerminalBackend : public Backend {
   std::FILE* out_ = nullptr;
   bool utf8_ = true;
   ColourSupport colours_ = ColourSupport::None;
+  PairAllocator pairs_;
   std::array<std::uint16_t, kCells> shown_{};  // cells as last sent
   bool fullRedraw_ = true;
   int cursorLevel_ = -1;  // curs_set level last set

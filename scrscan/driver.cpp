@@ -175,12 +175,15 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
   state.Chain.Start(&state.Params, n);
 
   platform::TextReader atr;  // one reader, and one buffer, for all screens
+  // The screen folder is listed once; every screen's file is looked up in that listing. A
+  // name it lacks is opened as spelled, so that a missing file is told as before.
+  platform::FolderListings listings;
   for (int i = 1; i <= n && state.Overall != ScanStatus::Fatal; ++i) {
     state.CurrentScreen = i;
     state.Screen = common::ScreenRecord{};
     state.Screen.Flags[18] = 1;
     std::string atrPath = platform::ResolvePath(
-        state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase);
+        state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase, listings);
     if (atr.Open(atrPath, true) == kDosOk) {
       ScanStatus result = ParseScreen(state, atr);
       if (atr.Status() != kDosOk)

@@ -14,10 +14,7 @@ constexpr std::size_t kMergeGap = 8;
 
 // Offsets in a stored FieldRecord, for the fields that the chain reads or changes in place.
 constexpr int kGroupStartOffset = 0;
-constexpr int kVarNameOffset = 17;
 constexpr int kNextFieldOffset = 117;
-constexpr int kBaseLengthOffset = 119;
-constexpr int kDatabaseNoOffset = 120;
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -39,9 +36,27 @@ void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
     records_.push_back(bytes);
     dirty_.push_back(1);
   } else {
+    // Bytes that the file already holds need not go out again.
+    if (records_[recordNo] == bytes) return;
     records_[recordNo] = bytes;
     dirty_[recordNo] = 1;
   }
+  firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
+}
+
+void ParamFile::PatchByte(std::uint32_t recordNo, int offset, std::uint8_t value) {
+  common::RecordBytes& bytes = records_[recordNo];
+  if (bytes[static_cast<std::size_t>(offset)] == value) return;
+  bytes[static_cast<std::size_t>(offset)] = value;
+  dirty_[recordNo] = 1;
+  firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
+}
+
+void ParamFile::PatchWord(std::uint32_t recordNo, int offset, std::uint16_t value) {
+  common::RecordBytes& bytes = records_[recordNo];
+  if (common::GetWord(bytes, offset) == value) return;
+  common::PutWord(bytes, offset, value);
+  dirty_[recordNo] = 1;
   firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
 
@@ -123,6 +138,18 @@ ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
   }
 }
 
+ChainKey ChainKey::Upper() const {
+  ChainKey upper = *this;
+  // The name's bytes are bytes 2 to 17 of the big-endian layout.
+  for (int pos = 2; pos <= 17; ++pos) {
+    const int shift = 56 - 8 * (pos % 8);
+    std::uint64_t& word = upper.words_[static_cast<std::size_t>(pos / 8)];
+    auto c = static_cast<std::uint8_t>(word >> shift);
+    if (c >= 'a' && c <= 'z') word -= std::uint64_t{'a' - 'A'} << shift;
+  }
+  return upper;
+}
+
 ChainKey::ChainKey(const common::FieldRecord& record)
     : ChainKey(record.DatabaseNo,
                record.VarName.View().substr(
@@ -180,7 +207,7 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   databases_ = DatabaseTable{};
   index_.Clear();
   stored_.fill(0);
-  screenOf_.clear();
+  fields_.clear();
 }
 
 bool FieldChain::InsertField(common::FieldRecord& record, std::string_view databaseName,
@@ -195,48 +222,38 @@ bool FieldChain::InsertField(common::FieldRecord& record, std::string_view datab
     record.NextField = head_;
     head_ = r;
   } else {
-    common::RecordBytes before = file_->Read(p);
-    record.NextField = common::GetWord(before, kNextFieldOffset);
-    common::PutWord(before, kNextFieldOffset, r);
-    file_->Write(p, before);
+    record.NextField = common::GetWord(file_->Read(p), kNextFieldOffset);
+    file_->PatchWord(p, kNextFieldOffset, r);
   }
   file_->Write(r, record.Encode());
   ++stored_[screen];
-  screenOf_.push_back(static_cast<std::uint8_t>(screen));
+  fields_.push_back({static_cast<std::uint8_t>(screen), record.GroupStart,
+                     record.BaseLength < record.VarName.size()});
   return !refused;
 }
 
 int FieldChain::ScreenOfRecord(std::uint32_t r) const {
   std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
-  if (r < first || r - first >= screenOf_.size()) return 0;  // not a FieldRecord of this run
-  return screenOf_[r - first];
+  if (r < first || r - first >= fields_.size()) return 0;  // not a FieldRecord of this run
+  return fields_[r - first].Screen;
 }
 
 void FieldChain::MarkGroups() {
-  common::ParamHeader header = common::ParamHeader::Decode(file_->Read(0));
   std::array<std::uint8_t, kMaxScreens + 1> distinct{};
   std::array<std::uint8_t, kMaxScreens + 1> subscript{};
+  // The index holds the chain's keys in chain order: the walk reads no record, and only
+  // a record whose GroupStart changes is touched.
+  const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
   ChainKey previous(0, "");
-  for (std::uint16_t r = header.FirstField; r != 0;) {
-    // Only the key, the names' lengths and the link are needed: read them in place.
-    common::RecordBytes bytes = file_->Read(r);
-    std::size_t nameLength = std::min<std::size_t>(bytes[kVarNameOffset], 16);
-    std::size_t baseLength = std::min<std::size_t>(bytes[kBaseLengthOffset], nameLength);
-    std::array<char, 16> upper{};
-    std::transform(bytes.begin() + kVarNameOffset + 1,
-                   bytes.begin() + kVarNameOffset + 1 + static_cast<std::ptrdiff_t>(baseLength),
-                   upper.begin(), [](std::uint8_t c) { return Upper(static_cast<char>(c)); });
-    ChainKey key(common::GetWord(bytes, kDatabaseNoOffset),
-                 std::string_view(upper.data(), baseLength));
-    int s = ScreenOfRecord(r);
-    bool starts = !(key == previous);
-    if (starts) distinct[s] = 1;
-    bytes[kGroupStartOffset] = starts ? 1 : 0;
-    file_->Write(r, bytes);
-    if (bytes[kBaseLengthOffset] < nameLength) subscript[s] = 1;
-    previous = key;
-    r = common::GetWord(bytes, kNextFieldOffset);
-  }
+  index_.ForEach([&](const ChainKey& key, std::uint16_t r) {
+    const Stored& stored = fields_[r - first];
+    ChainKey upper = key.Upper();
+    const std::uint8_t starts = upper == previous ? 0 : 1;
+    if (starts) distinct[stored.Screen] = 1;
+    if (stored.GroupStart != starts) file_->PatchByte(r, kGroupStartOffset, starts);
+    if (stored.Subscripted) subscript[stored.Screen] = 1;
+    previous = upper;
+  });
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));
     screen.Flags[18] = distinct[i];

@@ -31,6 +31,9 @@ class ParamFile {
   const common::RecordBytes& Read(std::uint32_t recordNo) const { return records_[recordNo]; }
   // recordNo <= RecordCount(); writing at RecordCount() appends.
   void Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Changes one byte or one word of a record (recordNo < RecordCount()).
+  void PatchByte(std::uint32_t recordNo, int offset, std::uint8_t value);
+  void PatchWord(std::uint32_t recordNo, int offset, std::uint16_t value);
   // Writes every record from `first` on that changed since it was last written, in
   // record order; records that could not be written stay pending. Returns the DOS status
   // of the first failure.
@@ -74,6 +77,8 @@ class ChainKey {
     return a.words_[2] < b.words_[2];
   }
   friend bool operator==(const ChainKey&, const ChainKey&) = default;
+  // The key of the same number and the name with "a".."z" as "A".."Z".
+  ChainKey Upper() const;
 
  private:
   std::array<std::uint64_t, 3> words_{};
@@ -87,6 +92,13 @@ class KeyIndex {
   // Inserts after every equal key; returns the record number before it in chain order,
   // or 0 when it is the new first one.
   std::uint16_t Insert(const ChainKey& key, std::uint16_t recordNo);
+  // Calls f(key, recordNo) for every key in chain order.
+  template <typename F>
+  void ForEach(F f) const {
+    for (const std::vector<Entry>& run : runs_) {
+      for (const Entry& e : run) f(e.Key, e.RecordNo);
+    }
+  }
 
  private:
   static constexpr std::size_t kRun = 64;
@@ -127,7 +139,14 @@ class FieldChain {
   // Keys of the chain in chain order; equal keys in writing order.
   KeyIndex index_;
   std::array<std::uint32_t, kMaxScreens + 1> stored_{};
-  std::vector<std::uint8_t> screenOf_;  // the screen of each FieldRecord, in record order
+  // What the second pass needs of each FieldRecord, in record order, so that it need not
+  // read the records themselves.
+  struct Stored {
+    std::uint8_t Screen;
+    std::uint8_t GroupStart;  // as written
+    bool Subscripted;         // BaseLength is less than the name's length
+  };
+  std::vector<Stored> fields_;
 };
 
 }  // namespace scrscan

@@ -1,7 +1,6 @@
 #include "scrscan/screen_reader.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace scrscan {
 namespace {
@@ -45,20 +44,20 @@ const TypeRule* FindType(char letter) {
   return nullptr;
 }
 
-// The lines of one field block that the scanner uses.
+// The lines of one field block that the scanner uses, copied out of the reader's buffer.
 struct FieldBlock {
-  std::int32_t Length = 0;      // line 3
-  std::string Name;             // line 4
-  std::string Flag5;            // line 5, first character
-  std::string Type;             // line 6, first character
-  std::int32_t Decimals = 0;    // line 7
-  std::string Initial;          // line 9
-  std::string Flag11;           // line 11, first character
-  std::string Line12;           // line 12
-  std::string Database;         // line 13
-  std::string Line14;           // line 14
-  std::int32_t OptionKind = 0;  // line 15
-  std::string Line17, Line18, Line19, Line20;
+  std::int32_t Length = 0;                                              // line 3
+  common::ShortString<16> Name;                                         // line 4
+  common::ShortString<1> Flag5;                                         // line 5, first character
+  common::ShortString<1> Type;                                          // line 6, first character
+  std::int32_t Decimals = 0;                                            // line 7
+  common::ShortString<80> Initial;                                      // line 9
+  common::ShortString<1> Flag11;                                        // line 11, first character
+  bool Line12 = false;                                                  // line 12 is not empty
+  common::ShortString<8> Database;                                      // line 13
+  bool Line14 = false;                                                  // line 14 is not empty
+  std::int32_t OptionKind = 0;                                          // line 15
+  bool Line17 = false, Line18 = false, Line19 = false, Line20 = false;  // not empty
 };
 
 // One screen attribute file being read. Every read is followed by the check of its
@@ -67,78 +66,86 @@ class ScreenFile {
  public:
   ScreenFile(ScanState& state, platform::TextReader& in) : state_(state), in_(in) {}
 
-  bool Text(std::string& text, std::size_t maxLen) { return CheckRead(in_.ReadLine(text, maxLen)); }
+  // A header line; at the end of the file an empty one.
+  bool Text(std::string_view& text, std::size_t maxLen) {
+    if (!in_.NextLine(text)) return CheckRead(in_.Status());
+    text = text.substr(0, maxLen);
+    return true;
+  }
   bool Integer(std::int32_t& value) { return CheckRead(in_.ReadIntegerLine(value)); }
-  // A line of a field block: the file must not end before it.
-  bool BlockText(std::string& text, std::size_t maxLen) {
-    bool ok = true;
-    if (AtEnd(ok)) return ok && Truncated();
-    return Text(text, maxLen);
+
+  // A line of a field block: the file must not end before it. A file that ends inside a
+  // field block is damaged and treated as a file error, as a read failure is.
+  bool BlockLine(std::string_view& line) {
+    if (in_.NextLine(line)) return true;
+    FileError();
+    return false;
+  }
+  template <std::size_t N>
+  bool BlockText(common::ShortString<N>& text) {
+    std::string_view line;
+    if (!BlockLine(line)) return false;
+    text = line;
+    return true;
+  }
+  bool BlockFilled(bool& filled) {
+    std::string_view line;
+    if (!BlockLine(line)) return false;
+    filled = !line.empty();
+    return true;
+  }
+  bool BlockSkip() {
+    std::string_view line;
+    return BlockLine(line);
   }
   bool BlockInteger(std::int32_t& value) {
-    bool ok = true;
-    if (AtEnd(ok)) return ok && Truncated();
-    return Integer(value);
+    std::string_view line;
+    if (!BlockLine(line)) return false;
+    bool outOfRange = false;
+    return CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange));
   }
 
   // Skips lines up to a marker. Returns false on a read failure; more is true when the
   // marker was "<<FIELD>>" and the file goes on after it.
   bool SkipToMarker(bool& more) {
     more = false;
-    std::string line;
-    bool ok = true;
-    while (!AtEnd(ok)) {
-      if (!Text(line, kMarkerWidth)) return false;
+    std::string_view line;
+    while (in_.NextLine(line)) {
       if (line == kFieldMarker) {
-        more = !AtEnd(ok);
-        return ok;
+        more = !in_.Eof();
+        return CheckRead(in_.Status());
       }
       if (line == kEndMarker) return true;
     }
-    return ok;
+    return CheckRead(in_.Status());
   }
 
   bool ReadBlock(FieldBlock& b) {
     std::int32_t unused = 0;
-    std::string skipped;
     if (!BlockInteger(unused) || !BlockInteger(unused) || !BlockInteger(b.Length) ||
-        !BlockText(b.Name, 16) || !BlockText(b.Flag5, 1) || !BlockText(b.Type, 1) ||
-        !BlockInteger(b.Decimals) || !BlockText(skipped, 80) || !BlockText(b.Initial, 80) ||
-        !BlockInteger(unused) || !BlockText(b.Flag11, 1) || !BlockText(b.Line12, 10) ||
-        !BlockText(b.Database, 8) || !BlockText(b.Line14, 4) || !BlockInteger(b.OptionKind))
+        !BlockText(b.Name) || !BlockText(b.Flag5) || !BlockText(b.Type) ||
+        !BlockInteger(b.Decimals) || !BlockSkip() || !BlockText(b.Initial) ||
+        !BlockInteger(unused) || !BlockText(b.Flag11) || !BlockFilled(b.Line12) ||
+        !BlockText(b.Database) || !BlockFilled(b.Line14) || !BlockInteger(b.OptionKind))
       return false;
     switch (static_cast<std::uint8_t>(b.OptionKind)) {
       case 2:
-        if (!BlockText(skipped, 15) || !BlockText(skipped, 15)) return false;
+        if (!BlockSkip() || !BlockSkip()) return false;
         break;
       case 3:
       case 4:
-        if (!BlockText(skipped, 10)) return false;
+        if (!BlockSkip()) return false;
         break;
       default:
         break;
     }
-    return BlockText(b.Line17, 80) && BlockText(b.Line18, 10) && BlockText(b.Line19, 10) &&
-           BlockText(b.Line20, 10);
+    return BlockFilled(b.Line17) && BlockFilled(b.Line18) && BlockFilled(b.Line19) &&
+           BlockFilled(b.Line20);
   }
 
  private:
-  // True at the end of the file. A read failure met on the way has then been reported
-  // and ok is false.
-  bool AtEnd(bool& ok) {
-    ok = true;
-    if (!in_.Eof()) return false;
-    std::string rest;
-    ok = Text(rest, 0);
-    return true;
-  }
   bool CheckRead(int status) {
     if (status == platform::kDosOk) return true;
-    FileError();
-    return false;
-  }
-  // A file that ends inside a field block is damaged: it is treated as a file error.
-  bool Truncated() {
     FileError();
     return false;
   }
@@ -154,23 +161,23 @@ void AccumulateFlags(common::ScreenRecord& screen, const FieldBlock& b) {
   };
   auto option = static_cast<std::uint8_t>(b.OptionKind);
   char type = b.Type.empty() ? '\0' : b.Type[0];
-  set(0, b.Flag5 == "Y");
-  set(1, b.Flag11 == "Y");
+  set(0, b.Flag5.View() == "Y");
+  set(1, b.Flag11.View() == "Y");
   set(2, option == 2);
   set(3, option == 3);
   set(4, option == 4);
-  set(5, !b.Line17.empty());
+  set(5, b.Line17);
   if (const TypeRule* rule = FindType(type)) {
     set(rule->Flag, true);
     set(19, rule->Numeric);
   }
-  set(14, !b.Line12.empty());
-  set(15, !b.Line18.empty());
-  set(16, !b.Line19.empty());
-  set(17, !b.Line20.empty());
+  set(14, b.Line12);
+  set(15, b.Line18);
+  set(16, b.Line19);
+  set(17, b.Line20);
   set(21, option >= 2 && option <= 4);
   set(22, !b.Database.empty());
-  set(23, !b.Line14.empty());
+  set(23, b.Line14);
   set(25, !b.Initial.empty());
   screen.Flags[18] = 1;
   screen.Flags[20] = 0;
@@ -226,7 +233,7 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
   ScreenFile file(state, in);
   const std::string screenName = state.Screens[state.CurrentScreen].Str();
 
-  std::string tag;
+  std::string_view tag;
   if (!file.Text(tag, kMarkerWidth)) return ScanStatus::Fatal;
   if (tag != "<<QW01.00>>" && tag != "<<KTV2.00>>") {
     state.Log.WriteLine("< Fatal error > in screen " + screenName);
@@ -253,7 +260,7 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
     record.GroupStart = 1;
     record.Length = static_cast<std::uint8_t>(block.Length);
     record.Decimals = static_cast<std::uint8_t>(block.Decimals);
-    std::string name = block.Name;
+    std::string name(block.Name.View());
     std::uint8_t baseLength = 0;
     bool valid = CheckVarName(name, state.CurrentScreen, k, baseLength);
     record.VarName = name;
@@ -271,13 +278,14 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
                                   ? std::string(rule->Default)
                                   : "space(" + std::to_string(record.Length) + ")";
       } else {
-        record.InitialValue = block.Initial;
+        record.InitialValue = block.Initial.View();
       }
       if (!valid) ReportWarning(state, "Invalid variable name " + name);
       if (!state.Chain.InsertField(record, block.Database, state.CurrentScreen)) {
-        std::string database = block.Database.substr(block.Database.find_first_not_of(' '));
+        std::string_view database = block.Database.View();
+        database.remove_prefix(std::min(database.find_first_not_of(' '), database.size()));
         ReportWarning(state, "More than " + std::to_string(kMaxDatabases) + " databases, " +
-                                 database + " of " + name + " is not numbered");
+                                 std::string(database) + " of " + name + " is not numbered");
       }
     }
     if (!file.SkipToMarker(more)) return ScanStatus::Fatal;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -73,6 +74,47 @@ TEST(ColourMap, PairsFitAndHoldTheirColours) {
   EXPECT_EQ(MapAttribute(0x07, ColourSupport::Eight).Pair, 0);
   EXPECT_EQ(MapAttribute(0x0F, ColourSupport::Eight).Pair, 0);
   EXPECT_EQ(MapAttribute(0x07, ColourSupport::None).Pair, 0);
+}
+
+// Pairs are handed out from 1 in order of first use, so pair 0 stays the terminal's own;
+// when they run out, a pair whose combination is off the screen is handed on, and none
+// when every held combination is still shown.
+TEST(ColourMap, PairsGivenOnFirstUse) {
+  struct Step {
+    int combination;
+    std::set<int> onScreen;  // combinations shown, asked only when all pairs are taken
+    int wantPair;            // 0: none given
+  };
+  struct Case {
+    const char* what;
+    int pairs;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"first use order", 64, {{7, {}, 1}, {0, {}, 2}, {63, {}, 3}}},
+      {"all taken, one off screen", 3, {{5, {}, 1}, {9, {}, 2}, {12, {5}, 2}, {9, {12}, 1}}},
+      {"all taken, all shown", 3, {{5, {}, 1}, {9, {}, 2}, {12, {5, 9}, 0}}},
+      {"no pairs beyond the default", 1, {{4, {}, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PairAllocator pairs;
+    pairs.Reset(c.pairs, PairsNeeded(ColourSupport::Eight));
+    for (const Step& step : c.steps) {
+      ASSERT_EQ(pairs.Find(step.combination), 0) << step.combination;
+      int given =
+          pairs.Give(step.combination, [&](int held) { return step.onScreen.count(held) > 0; });
+      EXPECT_EQ(given, step.wantPair) << step.combination;
+      EXPECT_EQ(pairs.Find(step.combination), step.wantPair) << step.combination;
+    }
+  }
+  // A pair handed on no longer holds its former combination.
+  PairAllocator pairs;
+  pairs.Reset(2, PairsNeeded(ColourSupport::Eight));
+  EXPECT_EQ(pairs.Give(3, [](int) { return true; }), 1);
+  EXPECT_EQ(pairs.Give(8, [](int) { return false; }), 1);
+  EXPECT_EQ(pairs.Find(3), 0);
+  EXPECT_EQ(pairs.Find(8), 1);
 }
 
 }  // namespace
