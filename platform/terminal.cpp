@@ -312,14 +312,14 @@ KeyEvent TerminalBackend::ReadKey() {
     if (o != KeyOutcome::Key) return {o, 0};
     if (!got) continue;
     if (!in.IsKey && in.Value == 27) {
-      // Esc and a character at once is Alt with it; a lone Esc stays Esc, and whatever
-      // came after it is kept for the next read.
+      // Esc and a character at once is Alt with it (Alt-digits are the F-keys); a lone
+      // Esc stays Esc, and whatever came after it is kept for the next read.
       Input next;
       bool more = false;
       KeyOutcome o2 = NextInput(Wait::Poll, next, more);
       if (o2 == KeyOutcome::Key && more) {
         if (!next.IsKey) {
-          if (auto alt = AltKeyCode(static_cast<char32_t>(next.Value))) return {o2, *alt};
+          if (auto alt = EscCharKeyCode(static_cast<char32_t>(next.Value))) return {o2, *alt};
         }
         pending_.push_front(next);
       }

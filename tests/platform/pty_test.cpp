@@ -179,8 +179,9 @@ TEST(LineConsole, EchoIsMadeSafe) {
 
 class TerminalTest : public ::testing::Test {
  protected:
+  virtual const char* Term() const { return "xterm-256color"; }
   void SetUp() override {
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", Term(), 1);
     unsetenv("NO_COLOR");
     signals::Install();
     Display() = PcDisplay{};
@@ -213,7 +214,11 @@ TEST_F(TerminalTest, KeysAndEsc) {
       {"\033[4~", {0x4F00}},
       {"\033[Z", {0x0F00}},
       {"\033c", {0x2E00}},
+      {"\0331", {0x3B00}},  // Alt-1 .. Alt-0 stand for F1 .. F10
+      {"\0335", {0x3F00}},
+      {"\0330", {0x4400}},
       {"\033", {0x011B}},
+      {"\033\0330", {0x011B, 0x4400}},   // Esc, then Alt-0: a lone Esc is still Esc
       {"\033\033OP", {0x011B, 0x3B00}},  // Esc, then F1: neither lost
       {"\033[", {0x011B, 0x1A5B}},       // Esc with a character that is no Alt key
       {"a\x7f\b\r\t", {0x1E61, 0x0E08, 0x0E08, 0x1C0D, 0x0F09}},
@@ -223,6 +228,41 @@ TEST_F(TerminalTest, KeysAndEsc) {
     pty_.Type(c.typed);
     for (std::uint16_t want : c.codes) EXPECT_EQ(Key(), want) << testing::PrintToString(c.typed);
     EXPECT_FALSE(backend_->KeyWaiting()) << testing::PrintToString(c.typed);
+  }
+}
+
+// Under rxvt the terminfo entry gives Ctrl-End the bytes of "clear to end of line", and
+// the shifted keys their own key numbers: each still arrives as the PC key.
+class RxvtTerminalTest : public TerminalTest {
+ protected:
+  const char* Term() const override { return "rxvt-unicode-256color"; }
+};
+
+TEST_F(RxvtTerminalTest, KeysUnderOtherNames) {
+  struct Case {
+    std::string typed;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"\033[8^", 0x7500},  // Ctrl-End
+      {"\033[7^", 0x7700},  // Ctrl-Home
+      {"\033[5^", 0x8400},  // Ctrl-PgUp
+      {"\033[6^", 0x7600},  // Ctrl-PgDn
+      {"\033Od", 0x7300},   // Ctrl-Left
+      {"\033Oc", 0x7400},   // Ctrl-Right
+      {"\033[7~", 0x4700},  // Home
+      {"\033[8~", 0x4F00},  // End
+      {"\033[8$", 0x4F00},  // Shift-End
+      {"\033[7$", 0x4700},  // Shift-Home
+      {"\033[d", 0x4B00},   // Shift-Left
+      {"\033OM", 0x1C0D},   // Enter on the keypad
+      {"\0330", 0x4400},    // Alt-0
+  };
+  for (const Case& c : cases) {
+    // A key that is lost leaves the x to be read in its place, so the test never hangs.
+    pty_.Type(c.typed + "x");
+    EXPECT_EQ(Key(), c.code) << testing::PrintToString(c.typed);
+    EXPECT_EQ(Key(), 0x2D78) << testing::PrintToString(c.typed);
   }
 }
 
