@@ -70,6 +70,11 @@ class Pty {
     for (int i = 0; i < 100 && Unread() < static_cast<int>(n); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // Waits (up to a second) until the program has read every typed byte.
+  void WaitTaken() {
+    for (int i = 0; i < 100 && Unread() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   // Bytes typed but not yet read by the program.
   int Unread() const {
     int n = -1;
@@ -291,23 +296,53 @@ TEST_F(TerminalTest, PresentSendsGlyphsAndOnlyChanges) {
   EXPECT_LT(second.size(), 40u) << testing::PrintToString(second);
 }
 
-TEST_F(TerminalTest, ResizeIsNoKeyAndGrowingBackRedraws) {
+TEST(SizeNotice, NamesTheSizeNeededAndTheSizeFound) {
+  EXPECT_EQ(SizeNotice(60, 20), "Enlarge the window to 80x25 (now 60x20)");
+  EXPECT_EQ(SizeNotice(80, 24), "Enlarge the window to 80x25 (now 80x24)");
+}
+
+// Smaller than 80x25: a notice instead of the screen, and keys typed meanwhile are not
+// the program's. Large enough again: display memory drawn whole, keys delivered again.
+TEST_F(TerminalTest, TooSmallShowsANoticeDropsKeysAndGrowingBackRedraws) {
   for (int x = 1; x <= 80; ++x) CellAt(x, 25) = static_cast<std::uint16_t>(0x0700 | ('0' + x % 10));
   pty_.Type("x");
   Key();
   pty_.TakeOutput();
-  pty_.Resize(60, 20);
-  raise(SIGWINCH);
-  pty_.Type("y");
-  EXPECT_EQ(Key(), 0x1579);
-  pty_.TakeOutput();
-  pty_.Resize(80, 25);
-  raise(SIGWINCH);
-  pty_.Type("z");
-  EXPECT_EQ(Key(), 0x2C7A);
-  std::string redraw = pty_.TakeOutput();
-  EXPECT_NE(redraw.find("1234567890123456789"), std::string::npos)
-      << "row 25 not drawn again: " << testing::PrintToString(redraw);
+
+  struct Step {
+    int cols, rows;
+    std::vector<std::string> notice;  // its lines, as wrapped to the width
+  };
+  const Step steps[] = {
+      {60, 20, {"Enlarge the window to 80x25 (now 60x20)"}},
+      {79, 30, {"Enlarge the window to 80x25 (now 79x30)"}},
+      {20, 8, {"Enlarge the window", "to 80x25 (now 20x8)"}},
+  };
+  for (const Step& step : steps) {
+    pty_.Resize(step.cols, step.rows);
+    raise(SIGWINCH);
+    std::string smallOutput;
+    std::thread grower([&] {
+      pty_.Type("y");  // typed at the notice: dropped
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      pty_.WaitTaken();
+      smallOutput = pty_.TakeOutput();
+      pty_.Resize(80, 25);
+      raise(SIGWINCH);
+      pty_.Type("z");
+    });
+    std::uint16_t key = Key();
+    grower.join();
+    EXPECT_EQ(key, 0x2C7A) << step.cols << "x" << step.rows << ": a key typed at the notice";
+    for (const std::string& line : step.notice)
+      EXPECT_NE(smallOutput.find(line), std::string::npos)
+          << line << " not in " << testing::PrintToString(smallOutput);
+    EXPECT_EQ(smallOutput.find("1234567890"), std::string::npos) << "the screen drawn while small";
+    std::string redraw = pty_.TakeOutput();
+    EXPECT_NE(redraw.find("1234567890123456789"), std::string::npos)
+        << "row 25 not drawn again: " << testing::PrintToString(redraw);
+    EXPECT_EQ(redraw.find("Enlarge"), std::string::npos);
+  }
 }
 
 TEST_F(TerminalTest, BellsAndCursorShapes) {

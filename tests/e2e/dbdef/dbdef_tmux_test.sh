@@ -9,6 +9,9 @@
 #   f10-no          level 1 keyed in, F10, N: level 2's steps run; then F10: the 27 lines
 #   f10-yes         F10 in the first menu, F10, Y: error 8
 #   signal          SIGTERM while dbdef waits for a key: error 8, the terminal given back
+#   alt-digits      the worked example with a lone Esc ending a description and Alt-0 (as
+#                   tmux sends M-0) for F10: the 27 lines, exit 0
+#   alt-f10-yes     Esc then 0 (Alt-0) in the first menu, M-0, Y: error 8
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -81,8 +84,10 @@ wait_exit() {
   fail "dbdef did not end"
 }
 
-# Each answer waits for its question's title row (row 3) first.
+# Each answer waits for its question's title row (row 3) first. $1: the key that ends
+# the first index description (Enter unless given).
 level1() {
+  local done_key=${1:-Enter}
   wait_for "Select level 1 database for this application:" 3
   keys Enter
   wait_for "Select the data entry screens for database CUSTOMER:" 3
@@ -97,7 +102,7 @@ level1() {
   keys Enter
   wait_for "Enter string describing index file A:" 3
   type_text "Customers by number"
-  keys Enter
+  keys "$done_key"
   wait_for "Create Index B:" 3
   keys Right Right Right Enter
   wait_for "NAME" 20
@@ -186,6 +191,24 @@ case $scenario in
     keys F10
     wait_for "Press key to make selection" 6
     keys F10
+    wait_for "Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
+    keys Y
+    aborted_2 >"$tmp/expected"
+    check_end 8 "$tmp/expected"
+    ;;
+  alt-digits)
+    level1 Escape
+    keys PgDn
+    level2
+    keys M-0
+    expected_27 >"$tmp/expected"
+    check_end 0 "$tmp/expected"
+    ;;
+  alt-f10-yes)
+    wait_for "Select level 1 database for this application:" 3
+    keys Escape 0
+    wait_for "Press key to make selection" 6
+    keys M-0
     wait_for "Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
     keys Y
     aborted_2 >"$tmp/expected"
