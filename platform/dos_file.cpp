@@ -69,17 +69,24 @@ int WriteError(int err) {
   return kDiskWriteError;
 }
 
-bool IsControl(int c) { return c <= ' ' || c == 127; }
+bool IsControl(int c) {
+  return c <= ' ' || c == 127;
+}
 
 // Opens hostPath with flags; a folder is refused as access denied, as DOS refuses it (a
 // read-only open of a folder succeeds on Linux).
-int OpenFd(const std::string& hostPath, int flags, int& fd) {
+int OpenFd(const std::string& hostPath, int flags, int& fd, int& err) {
+  err = 0;
   fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(errno, hostPath);
+  if (fd < 0) {
+    err = errno;
+    return OpenError(err, hostPath);
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     fd = -1;
+    err = EISDIR;
     return kAccessDenied;
   }
   return kDosOk;
@@ -102,8 +109,8 @@ std::string ResolvePath(std::string_view dosDirectory, std::string_view name, Na
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t slash = rest.find('/', start);
-    std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos
-                                                                     : slash - start);
+    std::string part =
+        rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     std::string candidate = path + part;
     if (!part.empty() && !Exists(candidate)) {
       std::string base = path.empty() ? "." : path;
@@ -159,7 +166,9 @@ bool IsDirectory(const std::string& hostPath) {
 
 // ---- TextReader ----
 
-TextReader::~TextReader() { Close(); }
+TextReader::~TextReader() {
+  Close();
+}
 
 int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   Close();
@@ -168,7 +177,7 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   atEnd_ = false;
   status_ = 0;
   pos_ = size_ = 0;
-  int st = OpenFd(hostPath, O_RDONLY, fd_);
+  int st = OpenFd(hostPath, O_RDONLY, fd_, sysError_);
   if (st == kDosOk) buffer_.resize(kReadChunk);
   return st;
 }
@@ -176,6 +185,7 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
 int TextReader::Fill() {
   if (fd_ < 0) {
     status_ = kFileNotOpen;
+    sysError_ = EBADF;
     return -1;
   }
   for (;;) {
@@ -183,6 +193,7 @@ int TextReader::Fill() {
     if (n < 0) {
       if (errno == EINTR) continue;
       status_ = kDiskReadError;
+      sysError_ = errno;
       atEnd_ = true;
       return -1;
     }
@@ -204,11 +215,13 @@ int TextReader::Peek() {
   return c;
 }
 
-bool TextReader::Eof() { return Peek() < 0; }
+bool TextReader::Eof() {
+  return Peek() < 0;
+}
 
 int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
   text.clear();
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   // The line is taken a buffered run at a time. A CR directly before the line end (or
   // the end of the file) is dropped; any other CR is part of the line.
   bool pendingCr = false;
@@ -250,7 +263,7 @@ int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
 }
 
 int TextReader::SkipLine() {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   for (int c = Peek(); c >= 0; c = Peek()) {
     Advance();
     if (c == '\n') break;
@@ -265,6 +278,7 @@ int TextReader::ReadIntegerLine(std::int32_t& value) {
   // An integer line is never longer than a few characters; the rest is skipped anyway.
   int st = ReadLine(line, 256);
   if (st != 0) return st;
+  sysError_ = 0;
   std::size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;
   bool negative = false;
@@ -289,7 +303,7 @@ int TextReader::ReadIntegerLine(std::int32_t& value) {
 
 int TextReader::ReadNumber(std::int16_t& value) {
   value = 0;
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   int c = Peek();
   while (c >= 0 && IsControl(c)) {
     Advance();
@@ -298,12 +312,15 @@ int TextReader::ReadNumber(std::int16_t& value) {
   if (c < 0) return status_;
   std::string token;
   while (c >= 0 && !IsControl(c)) {
-    if (token.size() < 32) token.push_back(static_cast<char>(c));
-    else token = "x";  // far too long to be a 16-bit number
+    if (token.size() < 32)
+      token.push_back(static_cast<char>(c));
+    else
+      token = "x";  // far too long to be a 16-bit number
     Advance();
     c = Peek();
   }
   if (status_ != 0) return status_;
+  sysError_ = 0;
   std::size_t i = 0;
   bool negative = false;
   if (token[i] == '+' || token[i] == '-') {
@@ -324,23 +341,32 @@ int TextReader::ReadNumber(std::int16_t& value) {
   return kDosOk;
 }
 
+int TextReader::NotOpen() {
+  sysError_ = EBADF;
+  return kFileNotOpen;
+}
+
 int TextReader::Close() {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? kDosOk : kDiskReadError;
+  if (rc == 0) return kDosOk;
+  sysError_ = errno;
+  return kDiskReadError;
 }
 
 // ---- TextWriter ----
 
-TextWriter::~TextWriter() { Close(); }
+TextWriter::~TextWriter() {
+  Close();
+}
 
 int TextWriter::Create(const std::string& hostPath) {
   Close();
   path_ = hostPath;
   status_ = 0;
   buffer_.clear();
-  return OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_);
+  return OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_, sysError_);
 }
 
 int TextWriter::Write(std::string_view bytes) {
@@ -355,7 +381,10 @@ int TextWriter::Flush() {
   if (fd_ < 0) return status_ != 0 ? status_ : kFileNotOpen;
   if (status_ == 0 && !buffer_.empty()) {
     int err = WriteAll(fd_, buffer_.data(), buffer_.size());
-    if (err != 0) status_ = WriteError(err);
+    if (err != 0) {
+      status_ = WriteError(err);
+      sysError_ = err;
+    }
   }
   buffer_.clear();
   return status_;
@@ -367,7 +396,10 @@ int TextWriter::Truncate() {
   // A device (such as /dev/full) cannot be cut; there is nothing in it to cut.
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::ftruncate(fd_, 0) != 0) return kDiskWriteError;
+    if (::ftruncate(fd_, 0) != 0) {
+      sysError_ = errno;
+      return kDiskWriteError;
+    }
     ::lseek(fd_, 0, SEEK_SET);
   }
   return kDosOk;
@@ -376,7 +408,10 @@ int TextWriter::Truncate() {
 int TextWriter::Close() {
   if (fd_ < 0) return status_;
   Flush();
-  if (::close(fd_) != 0 && status_ == 0) status_ = kDiskWriteError;
+  if (::close(fd_) != 0 && status_ == 0) {
+    status_ = kDiskWriteError;
+    sysError_ = errno;
+  }
   fd_ = -1;
   return status_;
 }
@@ -394,8 +429,8 @@ int AtomicTextFile::Create(const std::string& hostPath) {
   target_ = hostPath;
   std::string dir = ParentOf(hostPath);
   std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
-  temp_ = (hostPath.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base +
-          "." + std::to_string(::getpid()) + ".new";
+  temp_ = (hostPath.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base + "." +
+          std::to_string(::getpid()) + ".new";
   return writer_.Create(temp_);
 }
 
@@ -408,42 +443,51 @@ int AtomicTextFile::Commit() {
 
 // ---- RecordFile ----
 
-RecordFile::~RecordFile() { Close(); }
+RecordFile::~RecordFile() {
+  Close();
+}
 
 int RecordFile::Create(const std::string& hostPath) {
   Close();
-  return OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_);
+  return OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_, sysError_);
 }
 
 int RecordFile::Open(const std::string& hostPath, bool writable) {
   Close();
-  return OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_);
+  return OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_, sysError_);
 }
 
 int RecordFile::Read(std::uint32_t recordNo, common::RecordBytes& bytes) {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t got = 0;
   while (got < bytes.size()) {
-    ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
+    ssize_t n =
+        ::pread(fd_, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
+      sysError_ = errno;
       return kDiskReadError;
     }
-    if (n == 0) return kDiskReadError;  // past the end, or a torn last record
+    if (n == 0) {  // past the end, or a torn last record
+      sysError_ = 0;
+      return kDiskReadError;
+    }
     got += static_cast<std::size_t>(n);
   }
   return kDosOk;
 }
 
 int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t put = 0;
   while (put < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + put, bytes.size() - put, offset + static_cast<off_t>(put));
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + put, bytes.size() - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
+      sysError_ = errno;
       return WriteError(errno);
     }
     put += static_cast<std::size_t>(n);
@@ -454,7 +498,7 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
 int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records,
                              std::size_t count) {
   static_assert(sizeof(common::RecordBytes) == common::kRecordSize, "records lie back to back");
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   const auto* data = reinterpret_cast<const char*>(records);
   std::size_t size = count * common::kRecordSize;
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
@@ -463,6 +507,7 @@ int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* 
     ssize_t n = ::pwrite(fd_, data + put, size - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
+      sysError_ = errno;
       return WriteError(errno);
     }
     put += static_cast<std::size_t>(n);
@@ -477,11 +522,18 @@ std::uint32_t RecordFile::RecordCount() const {
   return static_cast<std::uint32_t>(st.st_size / common::kRecordSize);
 }
 
+int RecordFile::NotOpen() {
+  sysError_ = EBADF;
+  return kFileNotOpen;
+}
+
 int RecordFile::Close() {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? kDosOk : kDiskWriteError;
+  if (rc == 0) return kDosOk;
+  sysError_ = errno;
+  return kDiskWriteError;
 }
 
 }  // namespace platform

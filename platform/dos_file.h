@@ -1,6 +1,7 @@
 // DOS file services on Linux. Paths are DOS paths (backslash separates folders);
-// every status is a DOS error number (0 = success). Text output ends lines with CR LF;
-// text input ends a line at LF and drops a CR before it.
+// every status is a DOS error number (0 = success). Each file object also keeps the errno
+// of its last failed system call (SysError), so that a person can be told the real cause. Text
+// output ends lines with CR LF; text input ends a line at LF and drops a CR before it.
 #pragma once
 
 #include <cstdint>
@@ -78,9 +79,13 @@ class TextReader {
   // True when no byte is left (or a byte 26 ends the file).
   bool Eof();
   int Close();
+  // errno of the last failure (EISDIR for a folder, EBADF when not open); 0 when the
+  // last status had no system error behind it (a malformed number).
+  int SysError() const { return sysError_; }
 
  private:
   int Peek();  // next byte, -1 at end; sets status_ on a read error
+  int NotOpen();
   void Advance() { ++pos_; }
   int Fill();
 
@@ -89,6 +94,7 @@ class TextReader {
   bool atEnd_ = false;
   bool integerOutOfRange_ = false;
   int status_ = 0;
+  int sysError_ = 0;
   std::string path_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
@@ -119,10 +125,13 @@ class TextWriter {
   // Flushes, syncs nothing, closes. Returns the first failure of the writer's life.
   int Close();
   int Status() const { return status_; }
+  // errno behind the first failure (or of a failed Create or Truncate); 0 for none.
+  int SysError() const { return sysError_; }
 
  private:
   int fd_ = -1;
   int status_ = 0;
+  int sysError_ = 0;
   std::string path_;
   std::string buffer_;
 };
@@ -156,7 +165,7 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  int Create(const std::string& hostPath);                     // read/write, emptied
+  int Create(const std::string& hostPath);  // read/write, emptied
   int Open(const std::string& hostPath, bool writable = false);
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -168,9 +177,14 @@ class RecordFile {
   // Whole records in the file.
   std::uint32_t RecordCount() const;
   int Close();
+  // errno of the last failure; 0 when a read found the file too short for the record.
+  int SysError() const { return sysError_; }
 
  private:
+  int NotOpen();
+
   int fd_ = -1;
+  int sysError_ = 0;
 };
 
 }  // namespace platform

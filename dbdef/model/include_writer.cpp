@@ -62,6 +62,11 @@ void WriteLevel(platform::TextWriter& out, int level, common::ShortString<255>& 
   out.WriteLine(Set(level, "lookup", entry.SearchScreen));
 }
 
+[[noreturn]] void WriteFailed(const platform::TextWriter& out) {
+  NoteCause("cannot write " + Files().IncludeName, out.SysError());
+  ReportError(6);
+}
+
 }  // namespace
 
 void WriteIncludeFile() {
@@ -71,10 +76,10 @@ void WriteIncludeFile() {
   for (int level = 1; level <= m.DatabaseCount && level <= kMaxDatabases; ++level) {
     WriteLevel(out, level, prefix);
     // Each level goes to the file before the next: its status is its writes' status.
-    if (out.Flush() != 0) ReportError(6);
+    if (out.Flush() != 0) WriteFailed(out);
   }
   // A close that fails may have lost the last bytes: that is a torn file as well.
-  if (out.Close() != 0) ReportError(6);
+  if (out.Close() != 0) WriteFailed(out);
 }
 
 }  // namespace dbdef

@@ -14,26 +14,41 @@ void StartUp(int argc, char** argv) {
   DefinitionModel& m = Model();
   ModelFiles& files = Files();
 
-  if (argc != 3) ReportError(4);
+  if (argc != 3) {
+    NoteCause("two arguments are needed, the include file and the parameter file; " +
+              std::to_string(argc > 0 ? argc - 1 : 0) + " given");
+    ReportError(4);
+  }
 
   // Names from the command line are used exactly as given.
   files.IncludeName = argv[1];
-  if (files.IncludeText.Create(platform::HostPath(files.IncludeName)) != 0) ReportError(3);
+  if (files.IncludeText.Create(platform::HostPath(files.IncludeName)) != 0) {
+    NoteCause("cannot create " + files.IncludeName, files.IncludeText.SysError());
+    ReportError(3);
+  }
 
   files.InputName = platform::HostPath(argv[2]);
   m.IoStatus = static_cast<std::int16_t>(files.InputText.Open(files.InputName));
-  if (m.IoStatus != 0) ReportError(1);
+  if (m.IoStatus != 0) {
+    NoteCause("cannot read " + files.InputName, files.InputText.SysError());
+    ReportError(1);
+  }
 
   // One character more than the model holds tells a directory that would be cut.
   constexpr std::size_t kDirMax = decltype(DefinitionModel::WorkDirectory)::kCapacity;
   std::string directory;
   int status = files.InputText.ReadLine(directory, kDirMax + 1);
+  int failure = files.InputText.SysError();
   int closed = files.InputText.Close();
+  if (status == 0 && closed != 0) failure = files.InputText.SysError();
   m.IoStatus = static_cast<std::int16_t>(status != 0 ? status : closed);
-  if (m.IoStatus != 0) ReportError(1);
+  if (m.IoStatus != 0) {
+    NoteCause("cannot read " + files.InputName, failure);
+    ReportError(1);
+  }
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   if (directory.size() > kDirMax) {
-    RefuseInput("the work directory in the parameter file does not fit in " +
+    RefuseInput(files.InputName + ": the work directory does not fit in " +
                 std::to_string(kDirMax) + " characters with its closing backslash");
   }
   m.WorkDirectory = directory;

@@ -74,7 +74,11 @@ void DefineIndexes(int level) {
   pick.PickItems[1] = "<Exit>";
   pick.PickItems[2] = "<Restart>";
   pick.PickCount = n;
-  if (n == 2) ReportError(5);
+  if (n == 2) {
+    NoteCause("database " + m.Databases[d].Name.Str() +
+              " has no field but memo fields to index it by");
+    ReportError(5);
+  }
 
   const std::string fieldsTitle =
       ": Select up to 10 index fields to sort database " + m.Databases[d].Name.Str() + ":";

@@ -195,6 +195,10 @@ case $scenario in
     keys Y
     aborted_2 >"$tmp/expected"
     check_end 8 "$tmp/expected"
+    # Said on standard error after the terminal is given back, so it stays on the shell's
+    # screen (the pane's end may have scrolled it into the history).
+    T capture-pane -p -S - -t e2e | grep -qF "dbdef: definition abandoned by the user" ||
+      fail "no line on standard error after the terminal was given back"
     ;;
   alt-digits)
     level1 Escape

@@ -218,6 +218,8 @@ case $scenario in
     kill -CONT "$pid"
     check_error_end 8 "${aborted[@]}"
     check_screen_back
+    # Told on standard error once the terminal is the shell's again.
+    wait_for "dbdef: definition abandoned: ${scenario^^} received"
     ;;
 
   hangup)
@@ -324,6 +326,7 @@ case $scenario in
     if [ "$scenario" = dev-full ]; then keys F10; else kill -TERM "$(dbdef_pid)"; fi
     rc=$(wait_exit)
     [ "$rc" = 6 ] || fail "exit code $rc, expected 6"
+    wait_for "dbdef: cannot write /dev/full: No space left on device"
     [ ! -e "$list" ] || fail "the database list file is still there"
     [ -f "$par" ] && [ -f "$ktp" ] || fail "the parameter file or the screen parameter file was deleted"
     check_terminal
