@@ -436,7 +436,10 @@ int AtomicTextFile::Create(const std::string& hostPath) {
 
 int AtomicTextFile::Commit() {
   int st = writer_.Close();
-  if (st == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) st = OpenError(errno, target_);
+  if (st == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    sysError_ = errno;
+    st = OpenError(sysError_, target_);
+  }
   if (st != 0) ::unlink(temp_.c_str());
   return st;
 }

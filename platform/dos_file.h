@@ -150,8 +150,11 @@ class AtomicTextFile {
   // Closes the temporary file and renames it over the target; on any failure the
   // temporary file is removed and the target left as it was.
   int Commit();
+  // errno of the failure of Create or Commit (a write, the close or the rename).
+  int SysError() const { return sysError_ != 0 ? sysError_ : writer_.SysError(); }
 
  private:
+  int sysError_ = 0;
   TextWriter writer_;
   std::string target_;
   std::string temp_;

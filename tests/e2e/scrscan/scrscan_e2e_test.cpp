@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "tests/scrscan/scan_fixture.h"
 
 namespace scrscan::testing {
@@ -76,7 +78,10 @@ TEST_F(ProgramTest, WrongLauncherWordExitsAtOnce) {
        {std::vector<std::string>{}, {"gen", Dir()}, {"GENX", Dir()}}) {
     Outcome o = RunProgram(Dir(), args);
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.err, "");
+    // one line, and only that, on standard error
+    EXPECT_TRUE(o.err.starts_with("scrscan: ")) << o.err;
+    EXPECT_TRUE(o.err.ends_with("; nothing was done\n")) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(Get(kLog), selection);
     EXPECT_FALSE(Has(kParams));
   }
