@@ -9,7 +9,8 @@
 # application's screens (one name a line; blank lines and lines starting with # are
 # ignored). INCLUDEFILE is the include file for dbdef to write; by default dbdef.inc in
 # the work directory. With --scan-only the run stops after scrscan and shows every
-# work file decoded.
+# work file decoded. The work directory is removed when the run ends, however it ends;
+# an INCLUDEFILE outside it stays.
 #
 # Environment:
 #   DBTOOLS_BUILD_DIR  build folder holding scrscan/scrscan and dbdef/dbdef
@@ -117,6 +118,11 @@ fi
 
 # --- work directory and selection file ------------------------------------------------
 work=$(mktemp -d "${TMPDIR:-/tmp}/dbtools.XXXXXX")
+# The work directory goes with the run: at any exit, and at a signal (which then exits).
+trap 'rm -rf -- "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 work=$(cd "$work" && pwd -P)
 case $work in *\\*) die 10 "the work directory's path contains a backslash: $work" ;; esac
 include=${include:-$work/dbdef.inc}
@@ -126,7 +132,7 @@ param=$work/dbdef.par
   printf '%s\r\n' "${#screens[@]}" "$app\\"
   [ "${#screens[@]}" -eq 0 ] || printf '%s\r\n' "${screens[@]}"
 } >"$work/$SEL"
-echo "Work directory: $work"
+echo "Work directory: $work (removed at the end of the run)"
 echo "Selection file ($SEL):"
 show_text "$work/$SEL"
 
@@ -158,8 +164,7 @@ fi
 case $status in
   0) echo "Scan status 0: clean." ;;
   1) echo "Scan status 1: warnings (above); the run goes on." ;;
-  2) die 11 "Scan status 2: a fatal error (above). dbdef is not started." \
-    "Work files kept in $work" ;;
+  2) die 11 "Scan status 2: a fatal error (above). dbdef is not started." ;;
   *) die 11 "Scan status $status is not one scrscan writes." ;;
 esac
 [ -f "$work/$QWD" ] || die 11 "scrscan wrote no database list file ($QWD)."
@@ -169,7 +174,6 @@ show_text "$work/$QWD"
 if [ "$scan_only" -eq 1 ]; then
   echo
   "$root/tools/show_work_files.sh" "$work" "${#screens[@]}" | sed -n '/^Screen parameter file/,$p'
-  echo "Work files kept in $work"
   exit 0
 fi
 
@@ -178,18 +182,14 @@ printf '%s\r\n' "$work\\" >"$param"
 echo "Parameter file (dbdef.par):"
 show_text "$param"
 
-run_later=$(printf 'cd %q && %q %q %q' "$work" "$dbdef" "$include" "$param")
 if ! size=$( (stty size </dev/tty) 2>/dev/null); then
   die 12 "There is no terminal: dbdef is interactive and needs a terminal of at least 80x25." \
-    "Run this command in a terminal window. The work files are kept; to run dbdef alone:" \
-    "    $run_later"
+    "Run this command in a terminal window."
 fi
 read -r rows cols <<<"$size"
 if [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; then
   die 12 "This terminal has $cols columns and $rows rows; dbdef needs at least 80 columns and 25 rows." \
-    "Make the window larger (or the font smaller) and run the command again." \
-    "The work files are kept; to run dbdef alone:" \
-    "    $run_later"
+    "Make the window larger (or the font smaller) and run the command again."
 fi
 
 # --- dbdef ----------------------------------------------------------------------------
@@ -208,8 +208,7 @@ if [ -s "$work/dbdef.stderr" ]; then
 fi
 
 if [ "$rc" -eq 0 ] && grep -q 'Invalid mode' "$work/dbdef.stdout"; then
-  die 9 "dbdef refused the display (reason above). The work files are kept; to run dbdef alone:" \
-    "    $run_later"
+  die 9 "dbdef refused the display (reason above)."
 fi
 
 case $rc in
@@ -222,7 +221,7 @@ case $rc in
   6) what="writing the include file failed" ;;
   7) what="the screens name no database" ;;
   8) what="the definition was abandoned" ;;
-  *) die 13 "dbdef ended abnormally (exit code $rc). Work files kept in $work" ;;
+  *) die 13 "dbdef ended abnormally (exit code $rc)." ;;
 esac
 
 if [ ! -e "$include" ]; then
@@ -243,5 +242,4 @@ if [ "$rc" -ne 0 ]; then
     echo "dbdef stopped with error $rc: $what. It showed the message on the screen."
   fi
 fi
-echo "Work files kept in $work"
 exit "$rc"
