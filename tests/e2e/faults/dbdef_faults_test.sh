@@ -365,6 +365,7 @@ case $scenario in
     wait_for "Select the search criteria screen for database CUSTOMER:" 3
     keys Enter
     check_error_end 5 " Databases containing all MEMO type fields are not allowed" "<<STOP>>"
+    wait_for "dbdef: database CUSTOMER has no field but memo fields to index it by"
     ;;
 
   error4-key | error4-sigterm)
