@@ -20,6 +20,7 @@
 #include "dbdef/steps/screens_step.h"
 #include "dbdef/steps/search_step.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 
 namespace dbdef {
 namespace {
@@ -122,8 +123,14 @@ void RunDefinition() {
 
   try {
     LevelLoop(navigateFirst, notice);
-  } catch (const platform::KeyWaitEnded&) {
+  } catch (const platform::KeyWaitEnded& ended) {
     // A signal or a vanished terminal while waiting for a key: the definition is abandoned.
+    if (ended.Outcome == platform::KeyOutcome::Interrupted) {
+      std::string name(platform::signals::InterruptName());
+      NoteCause("definition abandoned: " + (name.empty() ? "a signal" : name) + " received");
+    } else {
+      NoteCause("definition abandoned: the terminal went away");
+    }
     ReportError(8);
   }
 

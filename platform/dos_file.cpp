@@ -254,10 +254,14 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   ctrlZEnds_ = ctrlZEnds;
   atEnd_ = drained_ = false;
   status_ = 0;
+  sysError_ = 0;
   pos_ = size_ = 0;
   off_t size = -1;
   int st = OpenFd(hostPath, O_RDONLY, fd_, &size);
-  if (st != kDosOk) return st;
+  if (st != kDosOk) {
+    sysError_ = lastSystemError;
+    return st;
+  }
   // A small file comes in with one read; the buffer then never moves.
   std::size_t want = kReadChunk;
   if (size >= 0 && static_cast<std::size_t>(size) < kWholeFile)
@@ -268,7 +272,7 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
 
 int TextReader::Fill() {
   if (fd_ < 0) {
-    status_ = kFileNotOpen;
+    status_ = NotOpen();
     return -1;
   }
   if (drained_) return 0;
@@ -285,7 +289,7 @@ int TextReader::Fill() {
     ssize_t n = Sys().Read(fd_, buffer_.data() + size_, buffer_.size() - size_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Failed(errno);
+      sysError_ = Failed(errno);
       status_ = kDiskReadError;
       atEnd_ = drained_ = true;
       return -1;
@@ -405,16 +409,21 @@ bool TextReader::LongLine(std::string_view& line) {
   }
 }
 
+int TextReader::NotOpen() {
+  sysError_ = EBADF;
+  return kFileNotOpen;
+}
+
 int TextReader::ReadLine(std::string& text, std::size_t maxLen) {
   text.clear();
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   std::string_view line;
   if (NextLine(line)) text.assign(line.substr(0, maxLen));
   return status_;
 }
 
 int TextReader::SkipLine() {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   for (int c = Peek(); c >= 0; c = Peek()) {
     Advance();
     if (c == '\n') break;
@@ -425,7 +434,7 @@ int TextReader::SkipLine() {
 int TextReader::ReadIntegerLine(std::int32_t& value) {
   value = 0;
   integerOutOfRange_ = false;
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   std::string_view line;
   if (!NextLine(line) && status_ != 0) return status_;
   return ParseIntegerLine(line, value, integerOutOfRange_);
@@ -466,7 +475,7 @@ int TextReader::ParseIntegerLine(std::string_view line, std::int32_t& value, boo
 
 int TextReader::ReadNumber(std::int16_t& value) {
   value = 0;
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   int c = Peek();
   while (c >= 0 && IsControl(c)) {
     Advance();
@@ -504,10 +513,12 @@ int TextReader::ReadNumber(std::int16_t& value) {
 }
 
 int TextReader::Close() {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   int rc = Sys().Close(fd_);
   fd_ = -1;
-  return rc == 0 ? kDosOk : kDiskReadError;
+  if (rc == 0) return kDosOk;
+  sysError_ = Failed(errno);
+  return kDiskReadError;
 }
 
 // ---- TextWriter ----
@@ -521,7 +532,9 @@ int TextWriter::Create(const std::string& hostPath) {
   path_ = hostPath;
   status_ = 0;
   buffer_.clear();
-  return OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_);
+  const int st = OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_);
+  sysError_ = st == kDosOk ? 0 : lastSystemError;
+  return st;
 }
 
 int TextWriter::Write(std::string_view bytes) {
@@ -536,7 +549,10 @@ int TextWriter::Flush() {
   if (fd_ < 0) return status_ != 0 ? status_ : kFileNotOpen;
   if (status_ == 0 && !buffer_.empty()) {
     int err = WriteAll(fd_, buffer_.data(), buffer_.size());
-    if (err != 0) status_ = WriteError(err);
+    if (err != 0) {
+      status_ = WriteError(err);
+      sysError_ = err;
+    }
   }
   buffer_.clear();
   return status_;
@@ -548,7 +564,10 @@ int TextWriter::Truncate() {
   // A device (such as /dev/full) cannot be cut; there is nothing in it to cut.
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (Sys().Ftruncate(fd_, 0) != 0) return kDiskWriteError;
+    if (Sys().Ftruncate(fd_, 0) != 0) {
+      sysError_ = Failed(errno);
+      return kDiskWriteError;
+    }
     ::lseek(fd_, 0, SEEK_SET);
   }
   return kDosOk;
@@ -557,8 +576,10 @@ int TextWriter::Truncate() {
 int TextWriter::Sync() {
   if (Flush() != kDosOk) return status_;
   // A file system that cannot sync (EINVAL, ENOTSUP) has nothing more to give.
-  if (Sys().Fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP)
-    status_ = WriteError(Failed(errno));
+  if (Sys().Fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    sysError_ = Failed(errno);
+    status_ = WriteError(sysError_);
+  }
   return status_;
 }
 
@@ -569,7 +590,10 @@ void TextWriter::SetMode(int mode) {
 int TextWriter::Close() {
   if (fd_ < 0) return status_;
   Flush();
-  if (Sys().Close(fd_) != 0 && status_ == 0) status_ = kDiskWriteError;
+  if (Sys().Close(fd_) != 0 && status_ == 0) {
+    sysError_ = Failed(errno);
+    status_ = kDiskWriteError;
+  }
   fd_ = -1;
   return status_;
 }
@@ -582,6 +606,7 @@ AtomicTextFile::~AtomicTextFile() {
 
 int AtomicTextFile::Create(const std::string& hostPath, int mode) {
   Abandon();
+  sysError_ = 0;
   target_ = hostPath;
   std::string dir = ParentOf(hostPath);
   std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
@@ -597,8 +622,10 @@ int AtomicTextFile::Commit() {
   int st = writer_.Sync();
   int closed = writer_.Close();
   if (st == kDosOk) st = closed;
-  if (st == kDosOk && Sys().Rename(temp_.c_str(), target_.c_str()) != 0)
-    st = OpenError(errno, target_);
+  if (st == kDosOk && Sys().Rename(temp_.c_str(), target_.c_str()) != 0) {
+    sysError_ = Failed(errno);
+    st = OpenError(sysError_, target_);
+  }
   if (st == kDosOk) {
     pending_ = false;
   } else {
@@ -623,16 +650,25 @@ RecordFile::~RecordFile() {
 
 int RecordFile::Create(const std::string& hostPath) {
   Close();
-  return OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_);
+  const int st = OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_);
+  sysError_ = st == kDosOk ? 0 : lastSystemError;
+  return st;
 }
 
 int RecordFile::Open(const std::string& hostPath, bool writable) {
   Close();
-  return OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_);
+  const int st = OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_);
+  sysError_ = st == kDosOk ? 0 : lastSystemError;
+  return st;
+}
+
+int RecordFile::NotOpen() {
+  sysError_ = EBADF;
+  return kFileNotOpen;
 }
 
 int RecordFile::Read(std::uint32_t recordNo, common::RecordBytes& bytes) {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t got = 0;
   while (got < bytes.size()) {
@@ -640,17 +676,20 @@ int RecordFile::Read(std::uint32_t recordNo, common::RecordBytes& bytes) {
         Sys().PRead(fd_, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Failed(errno);
+      sysError_ = Failed(errno);
       return kDiskReadError;
     }
-    if (n == 0) return kDiskReadError;  // past the end, or a torn last record
+    if (n == 0) {  // past the end, or a torn last record
+      sysError_ = 0;
+      return kDiskReadError;
+    }
     got += static_cast<std::size_t>(n);
   }
   return kDosOk;
 }
 
 int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
   std::size_t put = 0;
   while (put < bytes.size()) {
@@ -658,7 +697,8 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
         Sys().PWrite(fd_, bytes.data() + put, bytes.size() - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return WriteError(Failed(errno));
+      sysError_ = Failed(errno);
+      return WriteError(sysError_);
     }
     put += static_cast<std::size_t>(n);
   }
@@ -668,7 +708,7 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
 int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records,
                              std::size_t count) {
   static_assert(sizeof(common::RecordBytes) == common::kRecordSize, "records lie back to back");
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   const auto* data = reinterpret_cast<const char*>(records);
   std::size_t size = count * common::kRecordSize;
   off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
@@ -677,7 +717,8 @@ int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* 
     ssize_t n = Sys().PWrite(fd_, data + put, size - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return WriteError(Failed(errno));
+      sysError_ = Failed(errno);
+      return WriteError(sysError_);
     }
     put += static_cast<std::size_t>(n);
   }
@@ -692,10 +733,12 @@ std::uint32_t RecordFile::RecordCount() const {
 }
 
 int RecordFile::Close() {
-  if (fd_ < 0) return kFileNotOpen;
+  if (fd_ < 0) return NotOpen();
   int rc = Sys().Close(fd_);
   fd_ = -1;
-  return rc == 0 ? kDosOk : kDiskWriteError;
+  if (rc == 0) return kDosOk;
+  sysError_ = Failed(errno);
+  return kDiskWriteError;
 }
 
 }  // namespace platform

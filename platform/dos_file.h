@@ -1,6 +1,7 @@
 // DOS file services on Linux. Paths are DOS paths (backslash separates folders);
-// every status is a DOS error number (0 = success). Text output ends lines with CR LF;
-// text input ends a line at LF and drops a CR before it.
+// every status is a DOS error number (0 = success). Each file object also keeps the errno
+// of its last failed system call (SysError), so that a person can be told the real cause. Text
+// output ends lines with CR LF; text input ends a line at LF and drops a CR before it.
 #pragma once
 
 #include <cstdint>
@@ -119,9 +120,13 @@ class TextReader {
   // The read failure met so far (0 for none).
   int Status() const { return status_; }
   int Close();
+  // errno of the last failure (EISDIR for a folder, EBADF when not open); 0 when the
+  // last status had no system error behind it (a malformed number).
+  int SysError() const { return sysError_; }
 
  private:
   int Peek();  // next byte, -1 at end; sets status_ on a read error
+  int NotOpen();
   void Advance() { ++pos_; }
   // Reads more bytes behind those not yet taken. Bytes read, 0 at the end of the file, -1
   // on a failure.
@@ -139,6 +144,7 @@ class TextReader {
   bool drained_ = false;  // the file gave its last byte (or failed): no more reads
   bool integerOutOfRange_ = false;
   int status_ = 0;
+  int sysError_ = 0;
   std::string path_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
@@ -174,10 +180,13 @@ class TextWriter {
   // Flushes, syncs nothing, closes. Returns the first failure of the writer's life.
   int Close();
   int Status() const { return status_; }
+  // errno behind the first failure (or of a failed Create or Truncate); 0 for none.
+  int SysError() const { return sysError_; }
 
  private:
   int fd_ = -1;
   int status_ = 0;
+  int sysError_ = 0;
   std::string path_;
   std::string buffer_;
 };
@@ -200,8 +209,11 @@ class AtomicTextFile {
   int Commit();
   // Drops the temporary file; the target is left as it was.
   void Abandon();
+  // errno of the failure of Create or Commit (a write, the close or the rename).
+  int SysError() const { return sysError_ != 0 ? sysError_ : writer_.SysError(); }
 
  private:
+  int sysError_ = 0;
   TextWriter writer_;
   std::string target_;
   std::string temp_;
@@ -228,9 +240,14 @@ class RecordFile {
   // Whole records in the file.
   std::uint32_t RecordCount() const;
   int Close();
+  // errno of the last failure; 0 when a read found the file too short for the record.
+  int SysError() const { return sysError_; }
 
  private:
+  int NotOpen();
+
   int fd_ = -1;
+  int sysError_ = 0;
 };
 
 }  // namespace platform

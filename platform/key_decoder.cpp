@@ -30,7 +30,7 @@ constexpr std::uint16_t Code(std::uint8_t scan, std::uint8_t ch = 0) {
   return static_cast<std::uint16_t>((scan << 8) | ch);
 }
 
-constexpr std::array<KeySequence, 52> kSequences = {{
+constexpr std::array<KeySequence, 60> kSequences = {{
     // Ctrl with cursor keys (xterm style)
     {"\033[1;5D", 0x7300},
     {"\033[1;5C", 0x7400},
@@ -40,6 +40,15 @@ constexpr std::array<KeySequence, 52> kSequences = {{
     {"\033[6;5~", 0x7600},
     {"\033[1;5A", 0x8D00},
     {"\033[1;5B", 0x9100},
+    // Ctrl with cursor keys (rxvt style)
+    {"\033Od", 0x7300},
+    {"\033Oc", 0x7400},
+    {"\033[7^", 0x7700},
+    {"\033[8^", 0x7500},
+    {"\033[5^", 0x8400},
+    {"\033[6^", 0x7600},
+    {"\033Oa", 0x8D00},
+    {"\033Ob", 0x9100},
     // Home and End in their several forms
     {"\033[1~", 0x4700},
     {"\033[4~", 0x4F00},
@@ -97,7 +106,7 @@ struct NamedKey {
   std::string_view Name;
   std::uint16_t Code;
 };
-constexpr std::array<NamedKey, 11> kNamedKeys = {{
+constexpr std::array<NamedKey, 13> kNamedKeys = {{
     {"kLFT5", 0x7300},
     {"kRIT5", 0x7400},
     {"kHOM5", 0x7700},
@@ -109,6 +118,8 @@ constexpr std::array<NamedKey, 11> kNamedKeys = {{
     {"kIC5", 0x9200},
     {"kDC5", 0x9300},
     {"kcbt2", 0x0F00},
+    {"kUP", 0x4800},  // Shift-Up, Shift-Down: the PC gives the plain arrows
+    {"kDN", 0x5000},
 }};
 
 }  // namespace
@@ -160,6 +171,12 @@ std::optional<std::uint16_t> AltKeyCode(char32_t ch) {
   return std::nullopt;
 }
 
+std::optional<std::uint16_t> EscCharKeyCode(char32_t ch) {
+  if (ch >= '1' && ch <= '9') return Code(static_cast<std::uint8_t>(0x3B + (ch - '1')));
+  if (ch == '0') return 0x4400;
+  return AltKeyCode(ch);
+}
+
 std::span<const KeySequence> KnownSequences() {
   return kSequences;
 }
@@ -169,49 +186,72 @@ std::optional<std::uint16_t> CursesKeyCode(int key, std::string_view name) {
     return kSequences[key - kTaughtKeyBase].Code;
   if (key >= KEY_F(1) && key <= KEY_F(10))
     return Code(static_cast<std::uint8_t>(0x3B + key - KEY_F(1)));
+  // Each terminfo key capability goes to the PC key a terminal user means by it. Shifted
+  // cursor keys give the plain ones, as on the PC.
   switch (key) {
+    case KEY_F(0):  // keyboards that count their function keys from F0 label F10 so
+      return 0x4400;
     case KEY_F(11):
       return 0x8500;
     case KEY_F(12):
       return 0x8600;
+    case KEY_HELP:  // the Help key of vt220 style keyboards: F1 is help here
+      return 0x3B00;
     case KEY_UP:
+    case KEY_SR:  // Shift-Up under xterm
       return 0x4800;
     case KEY_DOWN:
+    case KEY_SF:  // Shift-Down under xterm
       return 0x5000;
     case KEY_LEFT:
+    case KEY_SLEFT:
       return 0x4B00;
     case KEY_RIGHT:
+    case KEY_SRIGHT:
       return 0x4D00;
     case KEY_HOME:
+    case KEY_SHOME:
     case KEY_FIND:  // vt220's Home
-    case KEY_A1:
+    case KEY_SFIND:
+    case KEY_A1:  // keypad 7
       return 0x4700;
     case KEY_END:
+    case KEY_SEND:
     case KEY_SELECT:  // vt220's End
-    case KEY_C1:
+    case KEY_LL:      // "home down": End on some consoles
+    case KEY_C1:      // keypad 1
       return 0x4F00;
     case KEY_PPAGE:
-    case KEY_A3:
+    case KEY_SPREVIOUS:
+    case KEY_PREVIOUS:
+    case KEY_A3:  // keypad 9
       return 0x4900;
     case KEY_NPAGE:
-    case KEY_C3:
+    case KEY_SNEXT:
+    case KEY_NEXT:
+    case KEY_C3:  // keypad 3
       return 0x5100;
-    case KEY_B2:
+    case KEY_B2:   // keypad 5
+    case KEY_BEG:  // keypad 5 under xterm
       return 0x4C00;
     case KEY_IC:
+    case KEY_SIC:
       return 0x5200;
     case KEY_DC:
+    case KEY_SDC:
       return 0x5300;
+    case KEY_EOL:  // rxvt's Ctrl-End has the bytes of "clear to end of line"
+      return 0x7500;
     case KEY_BACKSPACE:
       return 0x0E08;
     case KEY_BTAB:
       return 0x0F00;
     case KEY_ENTER:
       return 0x1C0D;
-    case KEY_SLEFT:
-      return 0x4B00;
-    case KEY_SRIGHT:
-      return 0x4D00;
+    case KEY_CANCEL:
+      return 0x011B;
+    case KEY_SUSPEND:  // Ctrl-Z where terminfo names it the suspend key: a plain key here
+      return 0x2C1A;
     default:
       break;
   }
@@ -253,7 +293,7 @@ std::uint16_t DecodeKeyBytes(std::string_view bytes) {
     if (bytes.size() == 1) return 0x011B;
     if (bytes.size() == 2) {
       if (bytes[1] == 0x1B) return 0x011B;
-      if (auto alt = AltKeyCode(static_cast<unsigned char>(bytes[1]))) return *alt;
+      if (auto alt = EscCharKeyCode(static_cast<unsigned char>(bytes[1]))) return *alt;
     }
     return 0;
   }

@@ -18,8 +18,13 @@ std::uint16_t CharKeyCode(std::uint8_t ch);
 // none for characters that code page 437 lacks.
 std::optional<std::uint16_t> TypedCharCode(char32_t ch);
 
-// Code of Esc followed at once by ch: Alt with a letter, a digit, '-' or '='.
+// Code of Alt with ch, as the PC keyboard gives it: a letter, a digit, '-' or '='.
 std::optional<std::uint16_t> AltKeyCode(char32_t ch);
+
+// What Esc followed at once by ch (the way terminals send Alt with ch) means here:
+// Alt-1 .. Alt-9 and Alt-0 stand for F1 .. F10, which desktop terminals often keep for
+// their own menus; other characters as AltKeyCode.
+std::optional<std::uint16_t> EscCharKeyCode(char32_t ch);
 
 // A byte sequence some terminal sends for a key, and the key's code. ncurses is taught
 // the ones its terminal description lacks; the line console decodes them all.

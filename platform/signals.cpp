@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<int, 3> kTerminating = {SIGTERM, SIGHUP, SIGINT};
 constexpr std::array<int, 5> kCrash = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t interrupted = 0;  // the first terminating signal, or 0
 volatile sig_atomic_t resized = 0;
 int wakePipe[2] = {-1, -1};
 bool installed = false;
@@ -40,9 +40,9 @@ void Wake() {
   }
 }
 
-void OnTerminate(int) {
+void OnTerminate(int sig) {
   int e = errno;
-  interrupted = 1;
+  if (interrupted == 0) interrupted = sig;
   Wake();
   errno = e;
 }
@@ -110,6 +110,19 @@ void Remove() {
 
 bool Interrupted() {
   return interrupted != 0;
+}
+
+std::string_view InterruptName() {
+  switch (interrupted) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return {};
+  }
 }
 
 bool TakeResize() {

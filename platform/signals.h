@@ -18,6 +18,9 @@ void Remove();
 
 // A terminating signal has arrived (stays set).
 bool Interrupted();
+// The name of the first terminating signal that arrived ("SIGTERM", "SIGHUP", "SIGINT"),
+// empty when none has.
+std::string_view InterruptName();
 // The terminal size changed since the last call (clears the flag).
 bool TakeResize();
 // Read end of the self-pipe, readable after any of the signals above; DrainWake empties it.

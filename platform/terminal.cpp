@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #define NCURSES_WIDECHAR 1
@@ -223,8 +224,49 @@ void TerminalBackend::DrawCell(int x, int y, std::uint16_t cell) {
   }
 }
 
+std::string SizeNotice(int cols, int rows) {
+  return "Enlarge the window to " + std::to_string(kColumns) + "x" + std::to_string(kRows) +
+         " (now " + std::to_string(cols) + "x" + std::to_string(rows) + ")";
+}
+
+void TerminalBackend::ShowSizeNotice() {
+  // The words wrapped to the width, the lines centred; what does not fit is cut.
+  std::vector<std::string> textRows;
+  std::string word, row;
+  std::string text = SizeNotice(COLS, LINES) + " ";
+  for (char c : text) {
+    if (c != ' ') {
+      word.push_back(c);
+      continue;
+    }
+    if (!row.empty() && static_cast<int>(row.size() + 1 + word.size()) > COLS) {
+      textRows.push_back(row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + word;
+    word.clear();
+  }
+  if (!row.empty()) textRows.push_back(row);
+  werase(stdscr);
+  int top = std::max(0, (LINES - static_cast<int>(textRows.size())) / 2);
+  for (std::size_t i = 0; i < textRows.size() && top + static_cast<int>(i) < LINES; ++i) {
+    int width = std::min(static_cast<int>(textRows[i].size()), COLS);
+    mvwaddnstr(stdscr, top + static_cast<int>(i), std::max(0, (COLS - width) / 2),
+               textRows[i].c_str(), width);
+  }
+  clearok(curscr, TRUE);  // the terminal may have cut or moved what it showed
+  leaveok(stdscr, TRUE);
+  if (cursorLevel_ != 0) {
+    curs_set(0);
+    cursorLevel_ = 0;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
 void TerminalBackend::Present() {
   if (screen_ == nullptr) return;
+  if (tooSmall_) return;  // the notice stays until the terminal is large enough
   const PcDisplay& d = Display();
   int rows = std::min(LINES, kRows);
   int cols = std::min(COLS, kColumns);
@@ -263,7 +305,12 @@ void TerminalBackend::Resize() {
   if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
   resize_term(ws.ws_row, ws.ws_col);
   werase(stdscr);
-  fullRedraw_ = true;  // all of display memory again, whatever fits
+  tooSmall_ = COLS < kColumns || LINES < kRows;
+  if (tooSmall_) {
+    ShowSizeNotice();
+    return;
+  }
+  fullRedraw_ = true;  // all of display memory again
   Present();
 }
 
@@ -329,16 +376,16 @@ KeyEvent TerminalBackend::ReadKey() {
     bool got = false;
     KeyOutcome o = NextInput(Wait::Block, in, got);
     if (o != KeyOutcome::Key) return {o, 0};
-    if (!got) continue;
+    if (!got || tooSmall_) continue;  // keys typed at the notice are not the program's
     if (!in.IsKey && in.Value == 27) {
-      // Esc and a character at once is Alt with it; a lone Esc stays Esc, and whatever
-      // came after it is kept for the next read.
+      // Esc and a character at once is Alt with it (Alt-digits are the F-keys); a lone
+      // Esc stays Esc, and whatever came after it is kept for the next read.
       Input next;
       bool more = false;
       KeyOutcome o2 = NextInput(Wait::Poll, next, more);
       if (o2 == KeyOutcome::Key && more) {
         if (!next.IsKey) {
-          if (auto alt = AltKeyCode(static_cast<char32_t>(next.Value))) return {o2, *alt};
+          if (auto alt = EscCharKeyCode(static_cast<char32_t>(next.Value))) return {o2, *alt};
         }
         pending_.push_front(next);
       }
@@ -355,6 +402,7 @@ bool TerminalBackend::KeyWaiting() {
     Input in;
     bool got = false;
     if (NextInput(Wait::Poll, in, got) != KeyOutcome::Key || !got) return false;
+    if (tooSmall_) continue;
     if ((!in.IsKey && in.Value == 27) || Decode(in)) {
       pending_.push_back(in);
       return true;

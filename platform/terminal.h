@@ -32,6 +32,8 @@ class TerminalBackend : public Backend {
   // Drains unread input, ends ncurses and restores the saved modes. Idempotent.
   void Stop();
 
+  // While the terminal is smaller than 80x25, a notice takes the place of the screen and
+  // keys are dropped unread by the program; growing back redraws display memory whole.
   KeyEvent ReadKey() override;
   bool KeyWaiting() override;
 
@@ -55,6 +57,8 @@ class TerminalBackend : public Backend {
   // The colour pair of a combination, set up on its first use.
   int PairFor(int combination);
   void Resize();
+  // In place of the screen while the terminal is smaller than 80x25: what size is needed.
+  void ShowSizeNotice();
   void DrawCell(int x, int y, std::uint16_t cell);
 
   int fd_;
@@ -71,7 +75,11 @@ class TerminalBackend : public Backend {
   int bellsRung_ = 0;
   std::deque<Input> pending_;  // read ahead (after an Esc) and not yet delivered
   bool gone_ = false;
+  bool tooSmall_ = false;  // smaller than 80x25: the notice shows, keys are dropped
 };
+
+// The notice shown while the terminal is cols x rows, smaller than 80x25.
+std::string SizeNotice(int cols, int rows);
 
 // True when NO_COLOR is set to anything but the empty string.
 bool NoColorRequested();

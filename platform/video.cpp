@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/diagnostic.h"
 #include "platform/line_console.h"
 #include "platform/pc_display.h"
 #include "platform/signals.h"
@@ -98,6 +99,7 @@ void StopVideo() {
   StopLineConsole();
   signals::Remove();
   CloseTty();
+  WriteDeferredDiagnostics();  // now that the terminal is the shell's again
 }
 
 void StartLineConsole() {

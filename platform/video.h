@@ -16,8 +16,9 @@ struct VideoProbe {
 // Display().VideoMode instead and starts nothing.
 VideoProbe StartVideo();
 
-// Gives the terminal back: drains unread input, restores modes and the cursor. Safe to
-// call more than once and when nothing was started.
+// Gives the terminal back: drains unread input, restores modes and the cursor, then
+// writes the deferred lines for standard error. Safe to call more than once and when
+// nothing was started.
 void StopVideo();
 
 // Console output and key waits before the screen is started: plain lines on the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/work_files.h"
+#include "platform/diagnostic.h"
 #include "platform/dos_file.h"
 #include "scrscan/field_chain.h"
 #include "scrscan/screen_reader.h"
@@ -31,6 +32,22 @@ std::string DosError(int status) {
   return " (DOS error " + std::to_string(status) + ")";
 }
 
+// One line for standard error: "scrscan: message: " and the system's words for sysError
+// (the DOS error number when there is no system error behind the status).
+std::string Say(std::string_view message, int sysError = 0, int dosStatus = 0) {
+  if (sysError == 0 && dosStatus != 0)
+    return platform::DiagnosticLine("scrscan", std::string(message) + DosError(dosStatus)) + '\n';
+  return platform::DiagnosticLine("scrscan", message, sysError) + '\n';
+}
+
+// What is wrong with a command line that is not the launcher word and a work directory.
+std::string CommandLineProblem(const std::vector<std::string>& args) {
+  if (args.empty()) return "no arguments; the launcher word and the work directory are needed";
+  if (args[0] != kLauncherWord) return "the first argument is not the launcher word";
+  return "two arguments are needed, the launcher word and the work directory; " +
+         std::to_string(args.size()) + " given";
+}
+
 enum class Selection { Read, Unreadable, Malformed, DirectoryTooLong };
 
 // True at the end of the file; status is then the reader's pending failure, if any.
@@ -42,18 +59,19 @@ bool AtEnd(platform::TextReader& in, int& status) {
   return true;
 }
 
-// Reads the count, the screen directory and the screen names. problem says what was wrong.
-Selection ReadSelection(ScanState& state, const std::string& path, std::string& problem) {
+// Reads the count, the screen directory and the screen names. problem says what was wrong,
+// with the errno behind it in problemErr when the file could not be read.
+Selection ReadSelection(ScanState& state, const std::string& path, std::string& problem,
+                        int& problemErr) {
   platform::TextReader in;
-  int st = in.Open(path, true);
-  if (st != kDosOk) {
-    problem = "cannot read the selection file " + path + DosError(st);
-    return Selection::Unreadable;
-  }
   auto unreadable = [&](int status) {
-    problem = "cannot read the selection file " + path + DosError(status);
+    problem = "cannot read the selection file " + path;
+    problemErr = in.SysError();
+    if (problemErr == 0) problem += DosError(status);
     return Selection::Unreadable;
   };
+  int st = in.Open(path, true);
+  if (st != kDosOk) return unreadable(st);
   std::int32_t n = 0;
   st = in.ReadIntegerLine(n);
   if (st == platform::kInvalidNumericFormat) {
@@ -108,42 +126,49 @@ void WriteFatalLines(platform::TextWriter& log, std::string_view what, std::stri
 void CloseLog(ScanState& state, const std::string& path, std::ostream& err) {
   state.Log.Write("\x1a");
   int st = state.Log.Close();
-  if (st != kDosOk)
-    err << "scrscan: writing the message log " << path << " failed" << DosError(st) << '\n';
+  if (st != kDosOk) err << Say("cannot write the message log " + path, state.Log.SysError(), st);
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& err, std::string_view listDirectory) {
-  if (args.empty() || args[0] != kLauncherWord) return 0;
+  if (args.size() != 2 || args[0] != kLauncherWord) {
+    err << Say(CommandLineProblem(args) + "; nothing was done");
+    return 0;
+  }
 
   ScanState state;
   state.WorkDirectory = WithBackslash(args.size() > 1 ? args[1] : std::string());
   if (state.WorkDirectory.size() > kMaxDirectory) {
-    err << "scrscan: the work directory is longer than " << kMaxDirectory
-        << " characters; nothing was done\n";
+    err << Say("the work directory is longer than " + std::to_string(kMaxDirectory) +
+               " characters; nothing was done");
     return 0;
   }
 
   const std::string selectionPath =
       platform::ResolvePath(state.WorkDirectory, common::kSelectionFileName, NameMatch::AnyCase);
   std::string problem;
-  Selection selection = ReadSelection(state, selectionPath, problem);
-  if (selection == Selection::Unreadable || selection == Selection::DirectoryTooLong) {
-    err << "scrscan: " << problem << "; nothing was done\n";
+  int problemErr = 0;
+  Selection selection = ReadSelection(state, selectionPath, problem, problemErr);
+  if (selection == Selection::Unreadable) {
+    err << Say(problem, problemErr);
+    return 0;
+  }
+  if (selection == Selection::DirectoryTooLong) {
+    err << Say(problem + "; nothing was done");
     return 0;
   }
 
   int st = state.Log.Create(selectionPath);
   if (st != kDosOk) {
-    err << "scrscan: cannot create the message log " << selectionPath << DosError(st) << '\n';
+    err << Say("cannot create the message log " + selectionPath, state.Log.SysError(), st);
     return 0;
   }
   const std::string paramPath =
       platform::ResolvePath(state.WorkDirectory, common::kScreenParamFileName, NameMatch::AnyCase);
   st = state.Params.Create(paramPath);
   if (st != kDosOk) {
-    err << "scrscan: cannot create the screen parameter file " << paramPath << DosError(st) << '\n';
+    err << Say("cannot create the screen parameter file " + paramPath, state.Params.SysError(), st);
     WriteFatalLines(state.Log, "the screen parameter file", "It cannot be created" + DosError(st));
     CloseLog(state, selectionPath, err);
     return 0;
@@ -151,15 +176,15 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
 
   if (selection == Selection::Malformed) {
     // No screens to scan: the outcome is a fatal one, told in the log and in the header.
-    err << "scrscan: selection file " << selectionPath << ": " << problem << '\n';
+    err << Say("selection file " + selectionPath + ": " + problem);
     WriteFatalLines(state.Log, "the selection file", problem);
     common::ParamHeader header;
     header.Status = static_cast<std::uint8_t>(ScanStatus::Fatal);
     header.Finished = 1;
     state.Params.Write(0, header.Encode());
     if ((st = state.Params.Flush()) != kDosOk)
-      err << "scrscan: writing the screen parameter file " << paramPath << " failed" << DosError(st)
-          << '\n';
+      err << Say("cannot write the screen parameter file " + paramPath, state.Params.SysError(),
+                 st);
     state.Params.Close();
     CloseLog(state, selectionPath, err);
     return 0;
@@ -220,8 +245,7 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
   bool paramsWhole = true;
   if ((st = state.Params.Flush()) != kDosOk) {
     paramsWhole = false;
-    err << "scrscan: writing the screen parameter file " << paramPath << " failed" << DosError(st)
-        << '\n';
+    err << Say("cannot write the screen parameter file " + paramPath, state.Params.SysError(), st);
     WriteFatalLines(state.Log, "the screen parameter file",
                     "A file error has occured while writing it");
   }
@@ -244,8 +268,7 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
       st = list.Commit();
     }
     if (st != kDosOk)
-      err << "scrscan: writing the database list file " << listPath << " failed" << DosError(st)
-          << '\n';
+      err << Say("cannot write the database list file " + listPath, list.SysError(), st);
   }
   return 0;
 }

@@ -39,6 +39,8 @@ class ParamFile {
   // of the first failure.
   int Flush(std::uint32_t first = 0);
   int Close();
+  // errno of the file's last failure.
+  int SysError() const { return file_.SysError(); }
 
  private:
   platform::RecordFile file_;

@@ -12,9 +12,10 @@
 # application's screens (one name a line; blank lines and lines starting with # are
 # ignored). INCLUDEFILE is the include file for dbdef to write; by default dbdef.inc in
 # the work directory. With --scan-only the run stops after scrscan and shows every
-# work file decoded. After dbdef has written an include file, a copy of it is kept as
-# APPDIR/last.inc. --reuse starts dbdef from that file (dbdef --from), --from PREVIOUS
-# from another one; --batch (with either) regenerates without a terminal.
+# work file decoded. The work directory is removed when the run ends, however it ends;
+# an INCLUDEFILE outside it stays. After dbdef has written an include file, a copy of it
+# is kept as APPDIR/last.inc. --reuse starts dbdef from that file (dbdef --from), --from
+# PREVIOUS from another one; --batch (with either) regenerates without a terminal.
 #
 # Environment:
 #   DBTOOLS_BUILD_DIR  build folder holding scrscan/scrscan and dbdef/dbdef (default: in
@@ -94,7 +95,7 @@ attribute files NAME.ATR and screens.lst, the list of its screens): writes the
 selection file into a new work directory, runs scrscan there and shows its messages,
 then runs dbdef in this terminal and shows the include file it wrote (INCLUDEFILE, by
 default dbdef.inc in the work directory). With --scan-only it stops after scrscan and
-shows every work file decoded. The work directory is kept; its path is printed.
+shows every work file decoded. The work directory is removed when the run ends.
 
 After dbdef wrote the include file, a copy is kept as APPDIR/last.inc. --reuse starts
 dbdef from that file (dbdef --from), --from PREVIOUS from another one; --batch (with
@@ -210,6 +211,11 @@ fi
 
 # --- work directory and selection file ------------------------------------------------
 work=$(mktemp -d "${TMPDIR:-/tmp}/dbtools.XXXXXX")
+# The work directory goes with the run: at any exit, and at a signal (which then exits).
+trap 'rm -rf -- "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 work=$(cd "$work" && pwd -P)
 case $work in *\\*) die 10 "the work directory's path contains a backslash: $work" ;; esac
 include=${include:-$work/dbdef.inc}
@@ -219,7 +225,7 @@ param=$work/dbdef.par
   printf '%s\r\n' "${#screens[@]}" "$app\\"
   [ "${#screens[@]}" -eq 0 ] || printf '%s\r\n' "${screens[@]}"
 } >"$work/$SEL"
-echo "Work directory: $work"
+echo "Work directory: $work (removed at the end of the run)"
 echo "Selection file ($SEL):"
 show_text "$work/$SEL"
 
@@ -251,8 +257,7 @@ fi
 case $status in
   0) echo "Scan status 0: clean." ;;
   1) echo "Scan status 1: warnings (above); the run goes on." ;;
-  2) die 11 "Scan status 2: a fatal error (above). dbdef is not started." \
-    "Work files kept in $work" ;;
+  2) die 11 "Scan status 2: a fatal error (above). dbdef is not started." ;;
   *) die 11 "Scan status $status is not one scrscan writes." ;;
 esac
 [ -f "$work/$QWD" ] || die 11 "scrscan wrote no database list file ($QWD)."
@@ -262,7 +267,6 @@ show_text "$work/$QWD"
 if [ "$scan_only" -eq 1 ]; then
   echo
   "$show_work_files" "$work" "${#screens[@]}" | sed -n '/^Screen parameter file/,$p'
-  echo "Work files kept in $work"
   exit 0
 fi
 
@@ -271,22 +275,16 @@ printf '%s\r\n' "$work\\" >"$param"
 echo "Parameter file (dbdef.par):"
 show_text "$param"
 
-run_later=$(printf 'cd %q && %q' "$work" "$dbdef")
-[ "${#from[@]}" -eq 0 ] || run_later+=$(printf ' %q' "${from[@]}")
-run_later+=$(printf ' %q %q' "$include" "$param")
 if [ "$batch" -eq 1 ]; then
   :  # no terminal needed
 elif ! size=$( (stty size </dev/tty) 2>/dev/null); then
   die 12 "There is no terminal: dbdef is interactive and needs a terminal of at least 80x25." \
-    "Run this command in a terminal window. The work files are kept; to run dbdef alone:" \
-    "    $run_later"
+    "Run this command in a terminal window."
 fi
 [ "$batch" -eq 1 ] || read -r rows cols <<<"$size"
 if [ "$batch" -eq 0 ] && { [ "${rows:-0}" -lt 25 ] || [ "${cols:-0}" -lt 80 ]; }; then
   die 12 "This terminal has $cols columns and $rows rows; dbdef needs at least 80 columns and 25 rows." \
-    "Make the window larger (or the font smaller) and run the command again." \
-    "The work files are kept; to run dbdef alone:" \
-    "    $run_later"
+    "Make the window larger (or the font smaller) and run the command again."
 fi
 
 # --- dbdef ----------------------------------------------------------------------------
@@ -314,8 +312,7 @@ if [ -s "$work/dbdef.stderr" ]; then
 fi
 
 if [ "$rc" -eq 0 ] && grep -q 'Invalid mode' "$work/dbdef.stdout"; then
-  die 9 "dbdef refused the display (reason above). The work files are kept; to run dbdef alone:" \
-    "    $run_later"
+  die 9 "dbdef refused the display (reason above)."
 fi
 
 case $rc in
@@ -329,7 +326,7 @@ case $rc in
   7) what="the screens name no database" ;;
   8) what="the definition was abandoned" ;;
   9) what="not every answer of the earlier include file was found (listed above)" ;;
-  *) die 13 "dbdef ended abnormally (exit code $rc). Work files kept in $work" ;;
+  *) die 13 "dbdef ended abnormally (exit code $rc)." ;;
 esac
 
 if [ ! -e "$include" ]; then
@@ -359,6 +356,5 @@ if [ "$rc" -eq 0 ]; then
     echo "Could not keep a copy as $last; --reuse will not find it." >&2
   fi
 fi
-echo "Work files kept in $work"
 [ "$rc" -ne 9 ] || exit 14
 exit "$rc"

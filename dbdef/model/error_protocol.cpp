@@ -5,6 +5,7 @@
 
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/options.h"
+#include "platform/diagnostic.h"
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
 #include "platform/program_exit.h"
@@ -12,6 +13,43 @@
 
 namespace dbdef {
 namespace {
+
+constexpr std::string_view kProgram = "dbdef";
+
+// The cause noted for the next error.
+struct NotedCause {
+  bool Noted = false;
+  std::string Message;
+  int Err = 0;
+};
+NotedCause noted;
+
+// What an error means when no cause was noted for it.
+std::string DefaultCause(int number) {
+  const ModelFiles& files = Files();
+  switch (number) {
+    case 1:
+      return "cannot read " + files.InputName;
+    case 2:
+      return "the screen parameter file does not match the database list file";
+    case 3:
+      return "cannot create " + files.IncludeName;
+    case 4:
+      return "two arguments are needed, the include file and the parameter file";
+    case 5:
+      return "a database has only memo fields";
+    case 6:
+      return "cannot write " + files.IncludeName;
+    case 7:
+      return files.InputName + " names no database";
+    case 8:
+      return "definition abandoned by the user";
+    case 9:
+      return "not every answer of " + Options().PreviousName + " was found";
+    default:
+      return "error " + std::to_string(number);
+  }
+}
 
 // The DOS status line that follows the first line of error 1; null for no line.
 const char* StatusLine(int status) {
@@ -58,8 +96,17 @@ void WaitAnyKey() {
   }
 }
 
+void NoteCause(std::string_view message, int err) {
+  noted.Noted = true;
+  noted.Message = message;
+  noted.Err = err;
+}
+
 void ReportError(int number) {
   ModelFiles& files = Files();
+  NotedCause cause = noted.Noted ? noted : NotedCause{true, DefaultCause(number), 0};
+  noted = {};
+  platform::DeferDiagnostic(platform::DiagnosticLine(kProgram, cause.Message, cause.Err));
   switch (number) {
     case 1:
       IncludeLines({" could  not read the temporary file", StatusLine(Model().IoStatus)});
@@ -119,8 +166,11 @@ void ReportError(int number) {
     // The message is the program generator's only account of the failure: when it could
     // not be stored, say so where a person can see it. The exit code still carries it.
     if (files.IncludeText.Close() != 0 && number != 6) {
-      std::fprintf(stderr, "dbdef: the message of error %d could not be written into %s\n", number,
-                   files.IncludeName.c_str());
+      platform::DeferDiagnostic(
+          platform::DiagnosticLine(kProgram,
+                                   "the message of error " + std::to_string(number) +
+                                       " could not be written into " + files.IncludeName,
+                                   files.IncludeText.SysError()));
     }
   }
   if (!files.InputName.empty()) platform::DeleteFile(files.InputName);
@@ -128,7 +178,7 @@ void ReportError(int number) {
 }
 
 void RefuseInput(std::string_view why) {
-  std::fprintf(stderr, "dbdef: %.*s\n", static_cast<int>(why.size()), why.data());
+  NoteCause(why);
   Model().IoStatus = platform::kInvalidNumericFormat;
   ReportError(1);
 }

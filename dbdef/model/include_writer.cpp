@@ -77,8 +77,9 @@ void WriteIncludeFile() {
   platform::AtomicTextFile atomic;
   if (!inPlace && atomic.Create(target, mode) != 0) inPlace = true;  // a folder closed to us
   platform::TextWriter& out = inPlace ? files.IncludeText : atomic.Writer();
-  auto fail = [&] {
+  auto fail = [&](int err) {
     atomic.Abandon();
+    NoteCause("cannot write " + files.IncludeName, err);
     ReportError(6);
   };
 
@@ -86,14 +87,14 @@ void WriteIncludeFile() {
   for (int level = 1; level <= m.DatabaseCount && level <= kMaxDatabases; ++level) {
     WriteLevel(out, level, prefix);
     // Each level goes to the file before the next: its status is its writes' status.
-    if (out.Flush() != 0) fail();
+    if (out.Flush() != 0) fail(out.SysError());
   }
   if (inPlace) {
     // A close that fails may have lost the last bytes: that is a torn file as well.
-    if (out.Close() != 0) fail();
+    if (out.Close() != 0) fail(out.SysError());
     return;
   }
-  if (atomic.Commit() != 0) fail();
+  if (atomic.Commit() != 0) fail(atomic.SysError());
   files.IncludeText.Close();  // the empty file of the start-up, now replaced
 }
 

@@ -20,10 +20,14 @@ void StartUp(int argc, char** argv) {
   std::string wrongUse;
   const int first = TakeOptions(argc, argv, wrongUse);
   if (first < 0) {
-    std::fprintf(stderr, "dbdef: %s\n", wrongUse.c_str());
+    NoteCause(wrongUse);
     ReportError(4);
   }
-  if (argc - first != 2) ReportError(4);
+  if (argc - first != 2) {
+    NoteCause("two arguments are needed, the include file and the parameter file; " +
+              std::to_string(argc > first ? argc - first : 0) + " given");
+    ReportError(4);
+  }
   char** const args = argv + first - 1;  // args[1] the include file, args[2] the parameter file
 
   // The earlier include file is read whole before the include file is created: it may be
@@ -37,22 +41,33 @@ void StartUp(int argc, char** argv) {
 
   // Names from the command line are used exactly as given.
   files.IncludeName = args[1];
-  if (files.IncludeText.Create(platform::HostPath(files.IncludeName)) != 0) ReportError(3);
+  if (files.IncludeText.Create(platform::HostPath(files.IncludeName)) != 0) {
+    NoteCause("cannot create " + files.IncludeName, files.IncludeText.SysError());
+    ReportError(3);
+  }
 
   files.InputName = platform::HostPath(args[2]);
   m.IoStatus = static_cast<std::int16_t>(files.InputText.Open(files.InputName));
-  if (m.IoStatus != 0) ReportError(1);
+  if (m.IoStatus != 0) {
+    NoteCause("cannot read " + files.InputName, files.InputText.SysError());
+    ReportError(1);
+  }
 
   // One character more than the model holds tells a directory that would be cut.
   constexpr std::size_t kDirMax = decltype(DefinitionModel::WorkDirectory)::kCapacity;
   std::string directory;
   int status = files.InputText.ReadLine(directory, kDirMax + 1);
+  int failure = files.InputText.SysError();
   int closed = files.InputText.Close();
+  if (status == 0 && closed != 0) failure = files.InputText.SysError();
   m.IoStatus = static_cast<std::int16_t>(status != 0 ? status : closed);
-  if (m.IoStatus != 0) ReportError(1);
+  if (m.IoStatus != 0) {
+    NoteCause("cannot read " + files.InputName, failure);
+    ReportError(1);
+  }
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   if (directory.size() > kDirMax) {
-    RefuseInput("the work directory in the parameter file does not fit in " +
+    RefuseInput(files.InputName + ": the work directory does not fit in " +
                 std::to_string(kDirMax) + " characters with its closing backslash");
   }
   m.WorkDirectory = directory;

@@ -9,17 +9,24 @@
 namespace dbdef {
 namespace {
 
-// Takes a status into IoStatus; a failure ends the run with error 1.
-void Check(int status) {
+// Takes a status of the database list file into IoStatus; a failure ends the run with
+// error 1. what: the item being read, for a failure with no system error behind it.
+void Check(platform::TextReader& in, int status, std::string_view what) {
   Model().IoStatus = static_cast<std::int16_t>(status);
-  if (status != 0) ReportError(1);
+  if (status == 0) return;
+  if (in.SysError() != 0) {
+    NoteCause("cannot read " + in.Path(), in.SysError());
+  } else {
+    NoteCause(in.Path() + ": " + std::string(what) + " is not a number");
+  }
+  ReportError(1);
 }
 
 // A count line: the number rule, then the rest of the line is skipped.
-std::int16_t ReadCount(platform::TextReader& in) {
+std::int16_t ReadCount(platform::TextReader& in, std::string_view what) {
   std::int16_t value = 0;
-  Check(in.ReadNumber(value));
-  Check(in.SkipLine());
+  Check(in, in.ReadNumber(value), what);
+  Check(in, in.SkipLine(), what);
   return value;
 }
 
@@ -32,39 +39,39 @@ void LoadDatabaseList(std::string_view directory) {
 
   files.InputName = platform::ResolvePath(directory, common::kDbdefDatabaseListFileName,
                                           platform::NameMatch::AnyCase);
-  Check(in.Open(files.InputName));
+  Check(in, in.Open(files.InputName), "");
 
   // Counts the tables cannot hold are refused before they reach the model.
-  const std::int16_t databases = ReadCount(in);
+  const std::int16_t databases = ReadCount(in, "the number of databases");
   if (databases > kMaxDatabases) {
-    RefuseInput("the database list file lists " + std::to_string(databases) +
-                " databases; at most " + std::to_string(kMaxDatabases) + " can be defined");
+    RefuseInput(files.InputName + " lists " + std::to_string(databases) + " databases; at most " +
+                std::to_string(kMaxDatabases) + " can be defined");
   }
   m.DatabaseCount = databases;
   std::string line;
   for (int i = 1; i <= m.DatabaseCount; ++i) {
-    Check(in.ReadLine(line, decltype(DatabaseEntry::Name)::kCapacity));
+    Check(in, in.ReadLine(line, decltype(DatabaseEntry::Name)::kCapacity), "");
     m.Databases[i].Name = line;
     m.Databases[i].Free = true;
   }
 
-  const std::int16_t screens = ReadCount(in);
+  const std::int16_t screens = ReadCount(in, "the number of screens");
   if (screens < 0 || screens > kMaxScreens) {
-    RefuseInput("the database list file lists " + std::to_string(screens) + " screens; 0 to " +
+    RefuseInput(files.InputName + " lists " + std::to_string(screens) + " screens; 0 to " +
                 std::to_string(kMaxScreens) + " are allowed");
   }
   m.ScreenCount = screens;
   for (int i = 1; i <= m.ScreenCount; ++i) {
-    Check(in.ReadLine(line, decltype(DatabaseEntry::Name)::kCapacity));
+    Check(in, in.ReadLine(line, decltype(DatabaseEntry::Name)::kCapacity), "");
     m.ScreenNames[i] = line;
   }
 
   // One character more than the model holds tells a directory that would be cut.
   constexpr std::size_t kDirMax = decltype(DefinitionModel::ListedWorkDirectory)::kCapacity;
-  Check(in.ReadLine(line, kDirMax + 1));
+  Check(in, in.ReadLine(line, kDirMax + 1), "");
   if (line.size() > kDirMax) {
-    RefuseInput("the work directory in the database list file is longer than " +
-                std::to_string(kDirMax) + " characters");
+    RefuseInput(files.InputName + ": the work directory is longer than " + std::to_string(kDirMax) +
+                " characters");
   }
   m.ListedWorkDirectory = line;
   in.Close();
@@ -76,13 +83,30 @@ void CheckScreenParamHeader() {
   std::string path = platform::ResolvePath(m.ListedWorkDirectory, common::kDbdefScreenParamFileName,
                                            platform::NameMatch::AnyCase);
   // The open and the read are not tested on their own: a header that cannot be had
-  // leaves the record all zeros, whose database count of 0 never matches.
+  // leaves the record all zeros, whose database count of 0 never matches. The line for
+  // standard error tells a failed open or read from a count that differs.
+  bool failed = true;
   if (files.ScreenParamFile.Open(path) == 0) {
     common::RecordBytes header{};
-    if (files.ScreenParamFile.Read(0, header) == 0) files.ScreenParamRecord = header;
+    if (files.ScreenParamFile.Read(0, header) == 0) {
+      files.ScreenParamRecord = header;
+      failed = false;
+    }
   }
-  if (common::GetWord(files.ScreenParamRecord, 3) != static_cast<std::uint16_t>(m.DatabaseCount))
+  const std::uint16_t counted = common::GetWord(files.ScreenParamRecord, 3);
+  if (counted != static_cast<std::uint16_t>(m.DatabaseCount)) {
+    const int err = files.ScreenParamFile.SysError();
+    if (failed && err != 0) {
+      NoteCause("cannot read " + path, err);
+    } else if (failed) {
+      NoteCause(path + ": the file ends before its header record");
+    } else {
+      NoteCause("the database count in " + path + " (" + std::to_string(counted) +
+                ") differs from the one in " + files.InputName + " (" +
+                std::to_string(m.DatabaseCount) + ")");
+    }
     ReportError(2);
+  }
 }
 
 namespace {

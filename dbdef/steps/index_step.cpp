@@ -148,7 +148,11 @@ void DefineIndexes(int level) {
   pick.PickItems[1] = "<Exit>";
   pick.PickItems[2] = "<Restart>";
   pick.PickCount = n;
-  if (n == 2) ReportError(5);
+  if (n == 2) {
+    NoteCause("database " + m.Databases[d].Name.Str() +
+              " has no field but memo fields to index it by");
+    ReportError(5);
+  }
 
   // F10 abandons the question: the index being chosen keeps its former fields, and the
   // count covers the indexes defined before the step and those completed in it.

@@ -48,7 +48,11 @@ void SelectLink(int priorLevel) {
 
   const std::int16_t n = BuildFieldList(priorLevel, 1);
   pick.PickCount = n;
-  if (n == 0) ReportError(5);
+  if (n == 0) {
+    NoteCause("database " + m.Databases[m.Levels[priorLevel].Database].Name.Str() +
+              " has no field but memo fields to link it by");
+    ReportError(5);
+  }
 
   DatabaseEntry& higher = m.Databases[m.Levels[priorLevel].Database];
   const DatabaseEntry& current = m.Databases[m.Levels[priorLevel + 1].Database];

@@ -309,3 +309,67 @@ TEST_F(DosFileTest, DeleteRemovesOnlyRegularFiles) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Beside the DOS status, each file object keeps the errno of its failure, so that a
+// person can be told the real cause.
+TEST_F(DosFileTest, FailuresKeepTheSystemError) {
+  Put("file", "abc\n");
+  ::mkdir((dir_ + "/folder").c_str(), 0700);
+  struct Case {
+    const char* what;
+    int status;
+    int sysError;
+  };
+  std::vector<Case> got;
+  TextReader reader;
+  got.push_back({"missing file", reader.Open(dir_ + "/none"), reader.SysError()});
+  got.push_back({"missing folder", reader.Open(dir_ + "/no/none"), reader.SysError()});
+  got.push_back({"a folder", reader.Open(dir_ + "/folder"), reader.SysError()});
+  std::string line;
+  got.push_back({"read after no open", reader.ReadLine(line, 10), reader.SysError()});
+  got.push_back({"an existing file", reader.Open(dir_ + "/file"), reader.SysError()});
+  std::int16_t n = 0;
+  got.push_back({"a line that is no number", reader.ReadNumber(n), reader.SysError()});
+  TextWriter writer;
+  got.push_back({"create in a missing folder", writer.Create(dir_ + "/no/out"), writer.SysError()});
+  got.push_back({"create on a folder", writer.Create(dir_ + "/folder"), writer.SysError()});
+  if (writer.Create("/dev/full") == 0) {
+    writer.Write("x");
+    got.push_back({"a full disk", writer.Flush(), writer.SysError()});
+    writer.Close();
+  }
+  RecordFile records;
+  got.push_back({"records of a missing file", records.Open(dir_ + "/none"), records.SysError()});
+  ASSERT_EQ(records.Open(dir_ + "/file"), kDosOk);
+  common::RecordBytes bytes{};
+  got.push_back({"a record past the end", records.Read(0, bytes), records.SysError()});
+  records.Close();
+  got.push_back({"a record of a closed file", records.Read(0, bytes), records.SysError()});
+
+  const std::vector<Case> want = {
+      {"missing file", kFileNotFound, ENOENT},
+      {"missing folder", kPathNotFound, ENOENT},
+      {"a folder", kAccessDenied, EISDIR},
+      {"read after no open", kFileNotOpen, EBADF},
+      {"an existing file", kDosOk, 0},
+      {"a line that is no number", kInvalidNumericFormat, 0},
+      {"create in a missing folder", kPathNotFound, ENOENT},
+      {"create on a folder", kAccessDenied, EISDIR},
+      {"a full disk", kDiskWriteError, ENOSPC},
+      {"records of a missing file", kFileNotFound, ENOENT},
+      {"a record past the end", kDiskReadError, 0},
+      {"a record of a closed file", kFileNotOpen, EBADF},
+  };
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_STREQ(got[i].what, want[i].what);
+    EXPECT_EQ(got[i].status, want[i].status) << want[i].what;
+    EXPECT_EQ(got[i].sysError, want[i].sysError) << want[i].what;
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #define NCURSES_WIDECHAR 1
@@ -48,6 +49,30 @@ TEST(KeyDecoder, AltKeys) {
   EXPECT_FALSE(AltKeyCode(27).has_value());
 }
 
+// Esc with a digit, as terminals send Alt-digit, is the F-key of that number; the rest
+// of Esc with a character is Alt with it.
+TEST(KeyDecoder, EscWithACharacter) {
+  struct Case {
+    char32_t ch;
+    std::optional<std::uint16_t> code;
+  };
+  const Case cases[] = {
+      {U'1', 0x3B00},     {U'2', 0x3C00},       {U'3', 0x3D00}, {U'4', 0x3E00},
+      {U'5', 0x3F00},     {U'6', 0x4000},       {U'7', 0x4100}, {U'8', 0x4200},
+      {U'9', 0x4300},     {U'0', 0x4400},       {U'c', 0x2E00}, {U'C', 0x2E00},
+      {U'x', 0x2D00},     {U'-', 0x8200},       {U'=', 0x8300}, {U'/', std::nullopt},
+      {27, std::nullopt}, {U' ', std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscCharKeyCode(c.ch), c.code) << static_cast<int>(c.ch);
+    std::string bytes = "\033";
+    bytes.push_back(static_cast<char>(c.ch));
+    EXPECT_TRUE(KeyBytesComplete(bytes)) << testing::PrintToString(bytes);
+    EXPECT_EQ(DecodeKeyBytes(bytes), c.code.value_or(c.ch == 27 ? 0x011B : 0))
+        << testing::PrintToString(bytes);
+  }
+}
+
 TEST(KeyDecoder, CursesKeys) {
   struct Case {
     int key;
@@ -73,6 +98,32 @@ TEST(KeyDecoder, CursesKeys) {
       {KEY_BACKSPACE, "KEY_BACKSPACE", 0x0E08},
       {KEY_BTAB, "KEY_BTAB", 0x0F00},
       {KEY_ENTER, "KEY_ENTER", 0x1C0D},
+      // what terminfo entries give for keys of the PC keyboard
+      {KEY_F(0), "KEY_F(0)", 0x4400},
+      {KEY_HELP, "KEY_HELP", 0x3B00},
+      {KEY_EOL, "KEY_EOL", 0x7500},  // rxvt's Ctrl-End
+      {KEY_SR, "KEY_SR", 0x4800},
+      {KEY_SF, "KEY_SF", 0x5000},
+      {KEY_SLEFT, "KEY_SLEFT", 0x4B00},
+      {KEY_SRIGHT, "KEY_SRIGHT", 0x4D00},
+      {KEY_SHOME, "KEY_SHOME", 0x4700},
+      {KEY_SFIND, "KEY_SFIND", 0x4700},
+      {KEY_A1, "KEY_A1", 0x4700},
+      {KEY_SEND, "KEY_SEND", 0x4F00},
+      {KEY_LL, "KEY_LL", 0x4F00},
+      {KEY_C1, "KEY_C1", 0x4F00},
+      {KEY_SPREVIOUS, "KEY_SPREVIOUS", 0x4900},
+      {KEY_PREVIOUS, "KEY_PREVIOUS", 0x4900},
+      {KEY_A3, "KEY_A3", 0x4900},
+      {KEY_SNEXT, "KEY_SNEXT", 0x5100},
+      {KEY_NEXT, "KEY_NEXT", 0x5100},
+      {KEY_C3, "KEY_C3", 0x5100},
+      {KEY_B2, "KEY_B2", 0x4C00},
+      {KEY_BEG, "KEY_BEG", 0x4C00},
+      {KEY_SIC, "KEY_SIC", 0x5200},
+      {KEY_SDC, "KEY_SDC", 0x5300},
+      {KEY_CANCEL, "KEY_CANCEL", 0x011B},
+      {KEY_SUSPEND, "KEY_SUSPEND", 0x2C1A},  // the linux console names Ctrl-Z so
       // extended keys: their numbers differ between terminals, their names do not
       {553, "kLFT5", 0x7300},
       {550, "kLFT5", 0x7300},
@@ -82,6 +133,8 @@ TEST(KeyDecoder, CursesKeys) {
       {563, "kPRV5", 0x8400},
       {558, "kNXT5", 0x7600},
       {600, "kcbt2", 0x0F00},
+      {571, "kUP", 0x4800},
+      {530, "kDN", 0x5000},
   };
   for (const Case& c : cases) EXPECT_EQ(CursesKeyCode(c.key, c.name), c.code) << c.name;
   EXPECT_FALSE(CursesKeyCode(KEY_RESIZE, "KEY_RESIZE").has_value());
@@ -121,6 +174,9 @@ TEST(KeyDecoder, RawBytes) {
       {"\033OP", true, 0x3B00},                            // F1
       {"\033[[A", true, 0x3B00},                           // F1 on the linux console
       {"\033[1;5D", true, 0x7300},                         // Ctrl-Left
+      {"\033Od", true, 0x7300},                            // Ctrl-Left under rxvt
+      {"\033[7^", true, 0x7700},                           // Ctrl-Home under rxvt
+      {"\033[8^", true, 0x7500},                           // Ctrl-End under rxvt
       {"\033", false, 0x011B},                             // a lone Esc, ended by the timeout
       {"\033c", true, 0x2E00},                             // Alt-C
       {"\033\033", true, 0x011B},  {"\033[99~", true, 0},  // unknown, but whole

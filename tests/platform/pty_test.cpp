@@ -70,6 +70,11 @@ class Pty {
     for (int i = 0; i < 100 && Unread() < static_cast<int>(n); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // Waits (up to a second) until the program has read every typed byte.
+  void WaitTaken() {
+    for (int i = 0; i < 100 && Unread() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   // Bytes typed but not yet read by the program.
   int Unread() const {
     int n = -1;
@@ -179,8 +184,9 @@ TEST(LineConsole, EchoIsMadeSafe) {
 
 class TerminalTest : public ::testing::Test {
  protected:
+  virtual const char* Term() const { return "xterm-256color"; }
   void SetUp() override {
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", Term(), 1);
     unsetenv("NO_COLOR");
     signals::Install();
     Display() = PcDisplay{};
@@ -213,7 +219,11 @@ TEST_F(TerminalTest, KeysAndEsc) {
       {"\033[4~", {0x4F00}},
       {"\033[Z", {0x0F00}},
       {"\033c", {0x2E00}},
+      {"\0331", {0x3B00}},  // Alt-1 .. Alt-0 stand for F1 .. F10
+      {"\0335", {0x3F00}},
+      {"\0330", {0x4400}},
       {"\033", {0x011B}},
+      {"\033\0330", {0x011B, 0x4400}},   // Esc, then Alt-0: a lone Esc is still Esc
       {"\033\033OP", {0x011B, 0x3B00}},  // Esc, then F1: neither lost
       {"\033[", {0x011B, 0x1A5B}},       // Esc with a character that is no Alt key
       {"a\x7f\b\r\t", {0x1E61, 0x0E08, 0x0E08, 0x1C0D, 0x0F09}},
@@ -223,6 +233,41 @@ TEST_F(TerminalTest, KeysAndEsc) {
     pty_.Type(c.typed);
     for (std::uint16_t want : c.codes) EXPECT_EQ(Key(), want) << testing::PrintToString(c.typed);
     EXPECT_FALSE(backend_->KeyWaiting()) << testing::PrintToString(c.typed);
+  }
+}
+
+// Under rxvt the terminfo entry gives Ctrl-End the bytes of "clear to end of line", and
+// the shifted keys their own key numbers: each still arrives as the PC key.
+class RxvtTerminalTest : public TerminalTest {
+ protected:
+  const char* Term() const override { return "rxvt-unicode-256color"; }
+};
+
+TEST_F(RxvtTerminalTest, KeysUnderOtherNames) {
+  struct Case {
+    std::string typed;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"\033[8^", 0x7500},  // Ctrl-End
+      {"\033[7^", 0x7700},  // Ctrl-Home
+      {"\033[5^", 0x8400},  // Ctrl-PgUp
+      {"\033[6^", 0x7600},  // Ctrl-PgDn
+      {"\033Od", 0x7300},   // Ctrl-Left
+      {"\033Oc", 0x7400},   // Ctrl-Right
+      {"\033[7~", 0x4700},  // Home
+      {"\033[8~", 0x4F00},  // End
+      {"\033[8$", 0x4F00},  // Shift-End
+      {"\033[7$", 0x4700},  // Shift-Home
+      {"\033[d", 0x4B00},   // Shift-Left
+      {"\033OM", 0x1C0D},   // Enter on the keypad
+      {"\0330", 0x4400},    // Alt-0
+  };
+  for (const Case& c : cases) {
+    // A key that is lost leaves the x to be read in its place, so the test never hangs.
+    pty_.Type(c.typed + "x");
+    EXPECT_EQ(Key(), c.code) << testing::PrintToString(c.typed);
+    EXPECT_EQ(Key(), 0x2D78) << testing::PrintToString(c.typed);
   }
 }
 
@@ -251,23 +296,53 @@ TEST_F(TerminalTest, PresentSendsGlyphsAndOnlyChanges) {
   EXPECT_LT(second.size(), 40u) << testing::PrintToString(second);
 }
 
-TEST_F(TerminalTest, ResizeIsNoKeyAndGrowingBackRedraws) {
+TEST(SizeNotice, NamesTheSizeNeededAndTheSizeFound) {
+  EXPECT_EQ(SizeNotice(60, 20), "Enlarge the window to 80x25 (now 60x20)");
+  EXPECT_EQ(SizeNotice(80, 24), "Enlarge the window to 80x25 (now 80x24)");
+}
+
+// Smaller than 80x25: a notice instead of the screen, and keys typed meanwhile are not
+// the program's. Large enough again: display memory drawn whole, keys delivered again.
+TEST_F(TerminalTest, TooSmallShowsANoticeDropsKeysAndGrowingBackRedraws) {
   for (int x = 1; x <= 80; ++x) CellAt(x, 25) = static_cast<std::uint16_t>(0x0700 | ('0' + x % 10));
   pty_.Type("x");
   Key();
   pty_.TakeOutput();
-  pty_.Resize(60, 20);
-  raise(SIGWINCH);
-  pty_.Type("y");
-  EXPECT_EQ(Key(), 0x1579);
-  pty_.TakeOutput();
-  pty_.Resize(80, 25);
-  raise(SIGWINCH);
-  pty_.Type("z");
-  EXPECT_EQ(Key(), 0x2C7A);
-  std::string redraw = pty_.TakeOutput();
-  EXPECT_NE(redraw.find("1234567890123456789"), std::string::npos)
-      << "row 25 not drawn again: " << testing::PrintToString(redraw);
+
+  struct Step {
+    int cols, rows;
+    std::vector<std::string> notice;  // its lines, as wrapped to the width
+  };
+  const Step steps[] = {
+      {60, 20, {"Enlarge the window to 80x25 (now 60x20)"}},
+      {79, 30, {"Enlarge the window to 80x25 (now 79x30)"}},
+      {20, 8, {"Enlarge the window", "to 80x25 (now 20x8)"}},
+  };
+  for (const Step& step : steps) {
+    pty_.Resize(step.cols, step.rows);
+    raise(SIGWINCH);
+    std::string smallOutput;
+    std::thread grower([&] {
+      pty_.Type("y");  // typed at the notice: dropped
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      pty_.WaitTaken();
+      smallOutput = pty_.TakeOutput();
+      pty_.Resize(80, 25);
+      raise(SIGWINCH);
+      pty_.Type("z");
+    });
+    std::uint16_t key = Key();
+    grower.join();
+    EXPECT_EQ(key, 0x2C7A) << step.cols << "x" << step.rows << ": a key typed at the notice";
+    for (const std::string& line : step.notice)
+      EXPECT_NE(smallOutput.find(line), std::string::npos)
+          << line << " not in " << testing::PrintToString(smallOutput);
+    EXPECT_EQ(smallOutput.find("1234567890"), std::string::npos) << "the screen drawn while small";
+    std::string redraw = pty_.TakeOutput();
+    EXPECT_NE(redraw.find("1234567890123456789"), std::string::npos)
+        << "row 25 not drawn again: " << testing::PrintToString(redraw);
+    EXPECT_EQ(redraw.find("Enlarge"), std::string::npos);
+  }
 }
 
 TEST_F(TerminalTest, BellsAndCursorShapes) {

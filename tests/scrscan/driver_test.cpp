@@ -13,21 +13,39 @@ namespace {
 
 using DriverTest = ScanDir;
 
-TEST_F(DriverTest, WrongOrMissingLauncherWordTouchesNothing) {
+// A command line that is not the launcher word and a work directory does nothing, and
+// says so in one line.
+TEST_F(DriverTest, AWrongCommandLineTouchesNothingAndSaysSo) {
   Select({"S1"});
   Put("S1.ATR", Atr(1, {Field("A")}));
   const std::string selection = Get(kLog);
   std::string word = kLauncherWord;
   std::transform(word.begin(), word.end(), word.begin(), ::tolower);
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{word, Dos()}, std::vector<std::string>{}, {word + "X", Dos()}}) {
-    if (args.empty()) {
-      std::ostringstream err;
-      EXPECT_EQ(scrscan::Run({}, err, Dos()), 0);
-      EXPECT_EQ(err.str(), "");
-    } else {
-      EXPECT_EQ(Scan(args), "");
-    }
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::string wrongWord =
+      "scrscan: the first argument is not the launcher word; nothing was done\n";
+  const std::vector<Case> cases = {
+      {{},
+       "scrscan: no arguments; the launcher word and the work directory are needed; nothing "
+       "was done\n"},
+      {{word, Dos()}, wrongWord},
+      {{word + "X", Dos()}, wrongWord},
+      {{""}, wrongWord},
+      {{kLauncherWord},
+       "scrscan: two arguments are needed, the launcher word and the work directory; 1 given; "
+       "nothing was done\n"},
+      {{kLauncherWord, Dos(), "more"},
+       "scrscan: two arguments are needed, the launcher word and the work directory; 3 given; "
+       "nothing was done\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::ostringstream err;
+    EXPECT_EQ(scrscan::Run(c.args, err, Dos()), 0);
+    EXPECT_EQ(err.str(), c.line);
     EXPECT_EQ(Get(kLog), selection);
     EXPECT_FALSE(Has(kParams));
     EXPECT_FALSE(Has(kList));

@@ -7,6 +7,7 @@
 
 #include "dbdef/model/include_writer.h"
 #include "dbdef/steps/link_step.h"
+#include "platform/diagnostic.h"
 #include "tests/dbdef/driver/driver_fixture.h"
 #include "tests/dbdef/worked_example.h"
 
@@ -284,7 +285,12 @@ TEST_F(ReuseTest, AWrongUseIsError4AndABatchRunKeepsItOffTheTerminal) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunProgram(c.args), 4);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find(c.why), 0u) << err;
+    // The wrong use is told on standard error once the terminal is given back.
+    const auto& told = platform::DeferredDiagnostics();
+    ASSERT_EQ(told.size(), 1u);
+    if (!c.why.empty()) {
+      EXPECT_EQ(told.front().rfind(c.why, 0), 0u) << told.front();
+    }
     EXPECT_EQ(keys_.Waits(), c.waits);
     if (c.waits == 0) {
       EXPECT_NE(err.find(" Must specify an output file name as a parameter\n"), std::string::npos)

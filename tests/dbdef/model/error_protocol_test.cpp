@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "model_fixture.h"
+#include "platform/diagnostic.h"
 #include "platform/dos_file.h"
+#include "tests/support/key_queue.h"
 
 namespace dbdef::test {
 namespace {
@@ -12,6 +16,7 @@ class ErrorProtocolTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
+    platform::ClearDeferredDiagnostics();
     include_ = dir_ / "out.inc";
     Files().IncludeName = include_.string();
     ASSERT_EQ(Files().IncludeText.Create(include_.string()), 0);
@@ -145,6 +150,59 @@ TEST_F(ErrorProtocolTest, RefusedInputIsError1WithoutAStatusLine) {
   Model().IoStatus = 2;  // whatever came before, the refusal has no DOS status
   EXPECT_EQ(ExitCodeOf([] { RefuseInput("too many databases"); }), 1);
   EXPECT_EQ(ReadFile(include_), CrLf({" could  not read the temporary file", "<<STOP>>"}));
+}
+
+// Every error leaves one line for standard error, kept until the terminal is given back:
+// the cause noted before it, in the system's words, or what the number means.
+TEST_F(ErrorProtocolTest, EachErrorLeavesOneLineForStandardError) {
+  struct Case {
+    int number;
+    std::string message;  // noted before the error; none when empty
+    int err;
+    std::string line;
+  };
+  const std::string list = (dir_ / "QWD$$$$$.TMP").string();
+  const std::string inc = include_.string();
+  const std::vector<Case> cases = {
+      {1, "cannot read " + list, ENOENT,
+       "dbdef: cannot read " + list + ": No such file or directory"},
+      {1, "", 0, "dbdef: cannot read " + list},
+      {2, "cannot read " + list, EACCES, "dbdef: cannot read " + list + ": Permission denied"},
+      {2, "", 0, "dbdef: the screen parameter file does not match the database list file"},
+      {3, "", 0, "dbdef: cannot create " + inc},
+      {4, "", 0, "dbdef: two arguments are needed, the include file and the parameter file"},
+      {5, "", 0, "dbdef: a database has only memo fields"},
+      {6, "cannot write " + inc, ENOSPC,
+       "dbdef: cannot write " + inc + ": No space left on device"},
+      {7, "", 0, "dbdef: " + list + " names no database"},
+      {8, "", 0, "dbdef: definition abandoned by the user"},
+      {8, "definition abandoned: SIGTERM received", 0,
+       "dbdef: definition abandoned: SIGTERM received"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(Files().IncludeText.Create(include_.string()), 0);
+    Files().InputName = list;
+    test_support::KeyQueue keys{0x1C0D};
+    test_support::ScopedBackend scoped(keys);
+    if (!c.message.empty()) NoteCause(c.message, c.err);
+    EXPECT_EQ(ExitCodeOf([&] { ReportError(c.number); }), c.number);
+    EXPECT_EQ(platform::DeferredDiagnostics(), std::vector<std::string>{c.line});
+    platform::ClearDeferredDiagnostics();
+  }
+  // A note serves one error only.
+  NoteCause("cannot read somewhere", EIO);
+  EXPECT_EQ(ExitCodeOf([] { ReportError(8); }), 8);
+  EXPECT_EQ(ExitCodeOf([] { ReportError(8); }), 8);
+  EXPECT_EQ(platform::DeferredDiagnostics(),
+            (std::vector<std::string>{"dbdef: cannot read somewhere: Input/output error",
+                                      "dbdef: definition abandoned by the user"}));
+}
+
+TEST_F(ErrorProtocolTest, RefusedInputTellsWhyOnStandardError) {
+  EXPECT_EQ(ExitCodeOf([] { RefuseInput("list.tmp lists 11 databases"); }), 1);
+  EXPECT_EQ(platform::DeferredDiagnostics(),
+            std::vector<std::string>{"dbdef: list.tmp lists 11 databases"});
 }
 
 }  // namespace

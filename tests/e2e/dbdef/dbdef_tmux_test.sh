@@ -12,6 +12,9 @@
 #   from-f10        --from the 27 lines: the definition screen at once, F10 writes them again
 #   from-changed    --from a file whose level 2 search screen is gone: row 25 says so, level
 #                   2's steps run at once; keyed in, F10 writes the 27 lines
+#   alt-digits      the worked example with a lone Esc ending a description and Alt-0 (as
+#                   tmux sends M-0) for F10: the 27 lines, exit 0
+#   alt-f10-yes     Esc then 0 (Alt-0) in the first menu, M-0, Y: error 8
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -99,8 +102,10 @@ wait_exit() {
   fail "dbdef did not end"
 }
 
-# Each answer waits for its question's title row (row 3) first.
+# Each answer waits for its question's title row (row 3) first. $1: the key that ends
+# the first index description (Enter unless given).
 level1() {
+  local done_key=${1:-Enter}
   wait_for "Select level 1 database for this application:" 3
   keys Enter
   wait_for "Select the data entry screens for database CUSTOMER:" 3
@@ -115,7 +120,7 @@ level1() {
   keys Enter
   wait_for "Enter string describing index file A:" 3
   type_text "Customers by number"
-  keys Enter
+  keys "$done_key"
   wait_for "Create Index B:" 3
   keys Right Right Right Enter
   wait_for "NAME" 20
@@ -204,6 +209,28 @@ case $scenario in
     keys F10
     wait_for "Press key to make selection" 6
     keys F10
+    wait_for "Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
+    keys Y
+    aborted_2 >"$tmp/expected"
+    check_end 8 "$tmp/expected"
+    # Said on standard error after the terminal is given back, so it stays on the shell's
+    # screen (the pane's end may have scrolled it into the history).
+    t capture-pane -p -S - -t e2e | grep -qF "dbdef: definition abandoned by the user" ||
+      fail "no line on standard error after the terminal was given back"
+    ;;
+  alt-digits)
+    level1 Escape
+    keys PgDn
+    level2
+    keys M-0
+    expected_27 >"$tmp/expected"
+    check_end 0 "$tmp/expected"
+    ;;
+  alt-f10-yes)
+    wait_for "Select level 1 database for this application:" 3
+    keys Escape 0
+    wait_for "Press key to make selection" 6
+    keys M-0
     wait_for "Database level 1 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
     keys Y
     aborted_2 >"$tmp/expected"

@@ -98,14 +98,16 @@ TEST_F(DbdefBadInputTest, IncludeFileOnAFullDisk) {
        1,
        "",
        {},
-       "could not be written into /dev/full"},
+       "dbdef: the message of error 1 could not be written into /dev/full: No space left on "
+       "device"},
       {"error 7 likewise, and the database list file goes as error 7 has it",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", "0\r\n0\r\n@\r\n"}},
        "/dev/full",
        7,
        "",
        {"param.txt"},
-       "could not be written into /dev/full"},
+       "dbdef: the message of error 7 could not be written into /dev/full: No space left on "
+       "device"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -118,21 +120,22 @@ TEST_F(DbdefBadInputTest, DirectoriesWhereFilesBelong) {
        3,
        "",
        {"out/", "param.txt", "qwd$$$$$.tmp"},
-       " Were not able to open include file out for output"},
+       " Were not able to open include file out for output\r\n press F10 to abort\r\n"
+       "dbdef: cannot create out: Is a directory\n"},
       {"a database list file that is a directory is not read, and not removed",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp/", ""}},
        "app.inc",
        1,
        CrLf({" could  not read the temporary file", "File access denied", "<<STOP>>"}),
        {"param.txt", "qwd$$$$$.tmp/"},
-       ""},
+       "/qwd$$$$$.tmp: Is a directory\n"},
       {"a screen parameter file that is a directory: error 2",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp/", ""}},
        "app.inc",
        2,
        kError2,
        {"ktp$$$$$.tmp/", "param.txt"},
-       ""},
+       "/ktp$$$$$.tmp: Is a directory\n"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -152,14 +155,14 @@ TEST_F(DbdefBadInputTest, CountsAndShortScreenParameterFiles) {
        2,
        kError2,
        {"ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "/ktp$$$$$.tmp: the file ends before its header record\n"},
       {"a header cut short, though its count matches: error 2",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(2).substr(0, 7)}},
        "app.inc",
        2,
        kError2,
        {"ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "/ktp$$$$$.tmp: the file ends before its header record\n"},
   };
   for (const auto& c : cases) Check(c);
 }

@@ -12,7 +12,8 @@
 #   sigterm sighup sigint  the signal while an F10 dbdef has not read yet waits in the
 #                          terminal: error 8, the terminal as it was, nothing left to read
 #   hangup                 the pane killed under dbdef: error 8, files as after error 8
-#   resize                 40x10 and back: the screen drawn again in full, the run goes on
+#   resize                 40x10, 60x30 and back: a notice names the size needed, keys at
+#                          it are dropped, the screen is drawn again in full, the run goes on
 #   small-sigterm          SIGTERM while the pane is 40x10: error 8, the terminal given back
 #   control-names          names with escape sequences and control bytes show as glyphs;
 #                          the terminal's title, modes and screen are untouched
@@ -142,6 +143,22 @@ sys.exit(0 if n >= int(sys.argv[2]) else 1)' "$tty" "$1" && return 0
   done
   fail "the key did not reach the terminal"
 }
+wait_taken() {  # until dbdef has read every byte sent to the pane's terminal
+  local tty i
+  tty=$(t display -p -t e2e '#{pane_tty}')
+  if ! command -v python3 >/dev/null; then
+    sleep 1
+    return 0
+  fi
+  for ((i = 0; i < limit * 20; i++)); do
+    python3 -c 'import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+n = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+sys.exit(0 if n == 0 else 1)' "$tty" && return 0
+    sleep 0.05
+  done
+  fail "the keys were not read"
+}
 pane_state() {  # the terminal state that a stray control sequence would change
   t display -p -t e2e '#{pane_title}|#{cursor_flag}|#{insert_flag}|#{keypad_cursor_flag}|#{keypad_flag}|#{origin_flag}|#{wrap_flag}|#{mouse_any_flag}|#{alternate_on}'
 }
@@ -193,6 +210,8 @@ case $scenario in
     kill -CONT "$pid"
     check_error_end 8 "${aborted[@]}"
     check_screen_back
+    # Told on standard error once the terminal is the shell's again.
+    wait_for "dbdef: definition abandoned: ${scenario^^} received"
     ;;
 
   hangup)
@@ -213,8 +232,14 @@ case $scenario in
     wait_for "Select level 1 database for this application:" 3
     full=$(screen)
     t resize-window -t e2e -x 40 -y 10
-    wait_for "Select level 1 database" 3
+    wait_for "Enlarge the window to 80x25 (now 40x10)"
     [ "$(t display -p -t e2e '#{pane_width}x#{pane_height}')" = 40x10 ] || fail "no 40x10 pane"
+    ! screen | grep -qF "Select level 1 database" || fail "the screen is drawn cut off"
+    # Keys at the notice are dropped: Enter would choose the database, Alt-0 abandon it.
+    keys Enter M-0
+    wait_taken
+    t resize-window -t e2e -x 60 -y 30
+    wait_for "Enlarge the window to 80x25 (now 60x30)"
     t resize-window -t e2e -x 80 -y 25
     for ((i = 0; i < limit * 20; i++)); do
       [ "$(screen)" = "$full" ] && break
@@ -234,7 +259,7 @@ case $scenario in
     start_dbdef "$inc" "$par"
     wait_for "Select level 1 database for this application:" 3
     t resize-window -t e2e -x 40 -y 10
-    wait_for "Select level 1 database" 3
+    wait_for "Enlarge the window to 80x25 (now 40x10)"
     kill -TERM "$(dbdef_pid)"
     check_error_end 8 "${aborted[@]}"
     check_screen_back
@@ -293,6 +318,7 @@ case $scenario in
     if [ "$scenario" = dev-full ]; then keys F10; else kill -TERM "$(dbdef_pid)"; fi
     rc=$(wait_exit)
     [ "$rc" = 6 ] || fail "exit code $rc, expected 6"
+    wait_for "dbdef: cannot write /dev/full: No space left on device"
     [ ! -e "$list" ] || fail "the database list file is still there"
     [ -f "$par" ] && [ -f "$ktp" ] || fail "the parameter file or the screen parameter file was deleted"
     check_terminal
@@ -331,6 +357,7 @@ case $scenario in
     wait_for "Select the search criteria screen for database CUSTOMER:" 3
     keys Enter
     check_error_end 5 " Databases containing all MEMO type fields are not allowed" "<<STOP>>"
+    wait_for "dbdef: database CUSTOMER has no field but memo fields to index it by"
     ;;
 
   error4-key | error4-sigterm)

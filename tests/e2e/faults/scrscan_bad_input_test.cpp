@@ -80,16 +80,16 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 // What a run must leave.
 struct Expect {
-  std::optional<int> Status;        // the header's Status; nullopt: no screen parameter file
-  std::vector<std::string> Log;     // texts the message log holds (each as a whole line)
-  std::string OutputHas;            // a text standard error must hold ("" for none)
-  bool ListFile = false;            // a database list file is written
-  std::optional<int> Fields;        // number of field records, when it matters
-  std::optional<int> Databases;     // the header's database count, when it matters
-  bool SelectionUnchanged = false;  // the selection file is left as it was
+  std::optional<int> Status;           // the header's Status; nullopt: no screen parameter file
+  std::vector<std::string> Log;        // texts the message log holds (each as a whole line)
+  std::vector<std::string> OutputHas;  // texts standard error must hold
+  bool ListFile = false;               // a database list file is written
+  std::optional<int> Fields;           // number of field records, when it matters
+  std::optional<int> Databases;        // the header's database count, when it matters
+  bool SelectionUnchanged = false;     // the selection file is left as it was
 
   Expect& Logs(std::vector<std::string> lines) { return Log = std::move(lines), *this; }
-  Expect& Says(std::string text) { return OutputHas = std::move(text), *this; }
+  Expect& Says(std::string text) { return OutputHas.push_back(std::move(text)), *this; }
   Expect& Listed() { return ListFile = true, *this; }
   Expect& FieldRecords(int n) { return Fields = n, *this; }
   Expect& DatabaseCount(int n) { return Databases = n, *this; }
@@ -154,9 +154,8 @@ class ScrscanBadInputTest : public ::testing::Test {
     ASSERT_FALSE(run.TimedOut) << "scrscan did not end";
     ASSERT_TRUE(run.Exited) << "scrscan ended by signal " << run.Signal << "\n" << run.Output;
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
-    if (!c.Want.OutputHas.empty()) {
-      EXPECT_NE(run.Output.find(c.Want.OutputHas), std::string::npos) << run.Output;
-    }
+    for (const std::string& text : c.Want.OutputHas)
+      EXPECT_NE(run.Output.find(text), std::string::npos) << text << " not in " << run.Output;
     if (c.Want.SelectionUnchanged && selection) {
       EXPECT_EQ(ReadFile(folder / kSel), *selection) << "the selection file was changed";
     }
@@ -288,7 +287,9 @@ TEST_F(ScrscanBadInputTest, SelectionFiles) {
   const std::vector<Case> cases = {
       {"missing: nothing is made, standard error says why",
        [](const fs::path&) { return std::optional<std::string>(); },
-       NoParamFile().Says("cannot read the selection file")},
+       NoParamFile()
+           .Says("scrscan: cannot read the selection file ")
+           .Says("/kte$$$$$.tmp: No such file or directory\n")},
       {"empty", SelectionText(""),
        Header(2).Logs({fatal, "  Line 1 does not hold the number of screens"}).Says("Line 1")},
       {"a count that is not a number", SelectionText(Lines({"three", "/tmp\\", "A", "B", "C"})),
@@ -448,14 +449,22 @@ TEST_F(ScrscanBadInputTest, ReadOnlyWorkDirectory) {
   };
   Case cases[] = {
       {"the selection file cannot be rewritten as the message log", layout(false, false),
-       NoParamFile().Says("cannot create the message log").KeepsSelection(), true},
+       NoParamFile()
+           .Says("scrscan: cannot create the message log ")
+           .Says("/kte$$$$$.tmp: Permission denied\n")
+           .KeepsSelection(),
+       true},
       {"no screen parameter file can be made", layout(true, false),
        NoParamFile()
            .Logs({"< Fatal error > in the screen parameter file"})
-           .Says("cannot create the screen parameter file"),
+           .Says("scrscan: cannot create the screen parameter file ")
+           .Says("/ktp$$$$$.tmp: Permission denied\n"),
        true},
       {"the database list file cannot be made beside the others", layout(true, true),
-       Header(0).Says("writing the database list file").FieldRecords(1), true},
+       Header(0)
+           .Says("scrscan: cannot write the database list file qwd$$$$$.tmp: Permission denied\n")
+           .FieldRecords(1),
+       true},
   };
   for (const auto& c : cases) Check(c);
 }

@@ -114,12 +114,15 @@ expect_bytes() {  # expect_bytes FILE LINE...: FILE holds exactly the lines, eac
   fi
 }
 
-work_dir() {  # the one work directory the harness made
-  local dirs=("$TMPDIR"/dbtools.*)
-  if [ "${#dirs[@]}" -ne 1 ] || [ ! -d "${dirs[0]}" ]; then
-    fail "expected one work directory in $TMPDIR"
-  fi
-  printf '%s' "${dirs[0]}"
+work_removed() {  # the harness removed the work directory it made
+  local left
+  left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'dbtools.*' | head -1)
+  [ -z "$left" ] || fail "the work directory $left was left behind"
+  grep -q "^Work directory: $TMPDIR/dbtools\..* (removed at the end of the run)$" "$log" ||
+    fail "the harness named no work directory"
+}
+dbdef_not_started() {
+  ! grep -qF "Running: dbdef" "$log" || fail "dbdef was started"
 }
 
 no_raw_control_bytes() {  # the harness output shows no control byte but line ends
@@ -223,10 +226,8 @@ case $scenario in
       "Include file $inc (27 lines, each ending in CR LF):" \
       "    <<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>"
     no_raw_control_bytes
-    # After a normal end the database list file is gone and the parameter file stays.
-    work=$(work_dir)
-    [ ! -e "$work/qwd\$\$\$\$\$.tmp" ] || fail "the database list file was not deleted"
-    [ -f "$work/dbdef.par" ] || fail "the parameter file was deleted"
+    # The include file given stays; the work directory goes.
+    work_removed
     ;;
 
   abandon)
@@ -244,7 +245,9 @@ case $scenario in
     [ "$rc" = 8 ] || fail "harness exit code $rc, expected 8"
     expect_bytes "$inc" " Database definition aborted by user." "<<STOP>>"
     expect_log "dbdef ended with exit code 8." "    <<STOP>>" \
-      "dbdef stopped with error 8: the definition was abandoned. The code generator stops at the <<STOP>> line."
+      "dbdef stopped with error 8: the definition was abandoned. The code generator stops at the <<STOP>> line." \
+      "dbdef wrote on standard error:" "    dbdef: definition abandoned by the user"
+    work_removed
     ;;
 
   small-terminal)
@@ -255,10 +258,9 @@ case $scenario in
     rc=$(harness_rc)
     [ "$rc" = 12 ] || fail "harness exit code $rc, expected 12"
     expect_log "This terminal has 79 columns and 25 rows; dbdef needs at least 80 columns and 25 rows."
-    work=$(work_dir)
-    [ ! -e "$work/dbdef.stdout" ] || fail "dbdef was started"
+    dbdef_not_started
     [ ! -e "$inc" ] || fail "an include file was made"
-    [ -f "$work/qwd\$\$\$\$\$.tmp" ] || fail "the work files are not kept for a later run"
+    work_removed
     ;;
 
   fatal)
@@ -277,7 +279,8 @@ case $scenario in
       "    < Fatal error > in screen ORDSCR" "      Not a valid ORDSCR.ATR file." \
       "Scan status 2: a fatal error (above). dbdef is not started."
     no_raw_control_bytes
-    [ ! -e "$(work_dir)/dbdef.stdout" ] || fail "dbdef was started"
+    dbdef_not_started
+    work_removed
     ;;
 
   scan-only)
@@ -286,14 +289,15 @@ case $scenario in
     (cd "$tmp" && SCRSCAN="$DBTOOLS_BUILD_DIR/scrscan/scrscan" SCRSCAN_WORD="$SCRSCAN_WORD" \
       "$root/tools/generate.sh" --scan-only "$root/examples/shop" >"$log" 2>&1 </dev/null) || rc=$?
     [ "$rc" = 0 ] || fail "harness exit code $rc, expected 0"
-    work=$(work_dir)
     expect_log "    < Warning > in screen SALELINE" "      Invalid variable name UNIT-PRICE" \
       "Scan status 1: warnings (above); the run goes on."
-    expect_bytes "$work/qwd\$\$\$\$\$.tmp" 3 CLIENT ARTICLE SALE 12 CLIMAIN CLICONT CLINOTE \
-      CLISRCH ARTMAIN ARTSIZE ARTSUPP ARTSRCH SALEHEAD SALELINE SALESRCH MAINMENU "$work\\"
+    # The database list file as shown, line by line, ending with the work directory.
+    shown=$(sed -n '/^Database list file/,/^$/p' "$log" | sed -n '2,18p' | sed 's/^    //' | tr '\n' ' ')
+    [ "$shown" = "3 CLIENT ARTICLE SALE 12 CLIMAIN CLICONT CLINOTE CLISRCH ARTMAIN ARTSIZE ARTSUPP ARTSRCH SALEHEAD SALELINE SALESRCH MAINMENU " ] ||
+      fail "database list file shown as: $shown"
     # 12 screen records and 40 field records after the header.
-    size=$(wc -c <"$work/ktp\$\$\$\$\$.tmp")
-    [ "$size" = $((122 * (1 + 12 + 40))) ] || fail "screen parameter file of $size bytes"
+    expect_log "Screen parameter file (ktp\$\$\$\$\$.tmp): $((122 * (1 + 12 + 40))) bytes, 53 records of 122 bytes"
+    work_removed
     ;;
 
   *)

@@ -96,7 +96,10 @@ case $scenario in
     [ "$rc" = 9 ] || fail "without ORDSCR: exit code $rc"
     grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: screen ORDSCR no longer exists" \
       "$tmp/w2/stderr" || fail "standard error: $(cat "$tmp/w2/stderr")"
-    [ "$(wc -l <"$tmp/w2/stderr")" -eq 1 ] || fail "more than the missing screen: $(cat "$tmp/w2/stderr")"
+    # The missing screen, then the error's own line, and nothing else.
+    grep -qxF "dbdef: not every answer of $tmp/prev.inc was found" "$tmp/w2/stderr" ||
+      fail "no line for error 9: $(cat "$tmp/w2/stderr")"
+    [ "$(wc -l <"$tmp/w2/stderr")" -eq 2 ] || fail "more than the missing screen: $(cat "$tmp/w2/stderr")"
     expect_failed "$tmp/w2" "$tmp/w2/out.inc" "$tmp/prev.inc"
     cmp "$tmp/prev.inc" <(expected_27) || fail "the earlier file was changed"
     ;;

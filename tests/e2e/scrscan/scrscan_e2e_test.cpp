@@ -2,6 +2,8 @@
 // failing in turn (a file size limit), with nothing torn and every failure told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/scrscan/scan_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -48,7 +50,10 @@ TEST_F(ProgramTest, WrongLauncherWordExitsAtOnce) {
        {std::vector<std::string>{}, {"gen", Dir()}, {"GENX", Dir()}}) {
     Outcome o = RunProgram(Dir(), args);
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.err, "");
+    // one line, and only that, on standard error
+    EXPECT_TRUE(o.err.starts_with("scrscan: ")) << o.err;
+    EXPECT_TRUE(o.err.ends_with("; nothing was done\n")) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(Get(kLog), selection);
     EXPECT_FALSE(Has(kParams));
   }

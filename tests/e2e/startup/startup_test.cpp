@@ -83,7 +83,12 @@ class StartupTest : public ::testing::Test {
       }
     }
     if (!c.stderrHas.empty()) {
-      EXPECT_NE(run.Output.find(c.stderrHas), std::string::npos) << run.Output;
+      std::string has = c.stderrHas;  // a "%" stands for the folder as a Linux path
+      for (std::size_t at = has.find('%'); at != std::string::npos; at = has.find('%', at)) {
+        has.replace(at, 1, folder.string() + "/");
+        at += folder.string().size() + 1;
+      }
+      EXPECT_NE(run.Output.find(has), std::string::npos) << run.Output;
     }
   }
 
@@ -104,21 +109,25 @@ TEST_F(StartupTest, CommandLineErrorsGoToTheScreenAndTouchNoFile) {
        4,
        std::nullopt,
        {"param.txt", "qwd$$$$$.tmp"},
-       " Must specify an output file name as a parameter"},
+       " Must specify an output file name as a parameter\r\n"
+       " press F10 to abort\r\n"
+       "dbdef: two arguments are needed, the include file and the parameter file; 1 given\n"},
       {"three arguments",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
        {"app.inc", "param.txt", "more"},
        4,
        std::nullopt,
        {"param.txt", "qwd$$$$$.tmp"},
-       " press F10 to abort"},
+       "dbdef: two arguments are needed, the include file and the parameter file; 3 given\n"},
       {"an include file that cannot be created",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
        {"nowhere\\app.inc", "param.txt"},
        3,
        std::nullopt,
        {"param.txt", "qwd$$$$$.tmp"},
-       " Were not able to open include file nowhere\\app.inc for output"},
+       " Were not able to open include file nowhere\\app.inc for output\r\n"
+       " press F10 to abort\r\n"
+       "dbdef: cannot create nowhere\\app.inc: No such file or directory\n"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -131,28 +140,28 @@ TEST_F(StartupTest, ParameterFileErrors) {
        1,
        CrLf({kNotRead, "File not found", kStop}),
        {"qwd$$$$$.tmp"},
-       ""},
+       "dbdef: cannot read param.txt: No such file or directory\n"},
       {"a parameter file that is a directory: refused, and a directory is never deleted",
        {{"param.txt/x", "x"}},
        {"app.inc", "param.txt"},
        1,
        CrLf({kNotRead, "File access denied", kStop}),
        {"param.txt/x"},
-       ""},
+       "dbdef: cannot read param.txt: Is a directory\n"},
       {"an empty first line is the root folder, where no database list file is",
        {{"param.txt", "\r\n"}, {"qwd$$$$$.tmp", kList}},
        {"app.inc", "param.txt"},
        1,
        CrLf({kNotRead, "File not found", kStop}),
        {"param.txt", "qwd$$$$$.tmp"},
-       ""},
+       "dbdef: cannot read /QWD$$$$$.TMP: No such file or directory\n"},
       {"a work directory too long for the model is refused, not cut",
        {{"param.txt", std::string(255, 'd') + "\r\n"}},
        {"app.inc", "param.txt"},
        1,
        CrLf({kNotRead, kStop}),
        {},
-       "does not fit"},
+       "dbdef: param.txt: the work directory does not fit in 255 characters"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -166,7 +175,7 @@ TEST_F(StartupTest, DatabaseListFileErrorsDeleteTheListFileAndKeepTheParameterFi
        1,
        CrLf({kNotRead, "File not found", kStop}),
        {"ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "dbdef: cannot read %QWD$$$$$.TMP: No such file or directory\n"},
       {"a count line that is not a number",
        {{"param.txt", kParam},
         {"qwd$$$$$.tmp", "two\r\nA\r\nB\r\n0\r\n@\r\n"},
@@ -175,14 +184,14 @@ TEST_F(StartupTest, DatabaseListFileErrorsDeleteTheListFileAndKeepTheParameterFi
        1,
        CrLf({kNotRead, kStop}),
        {"ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "dbdef: %qwd$$$$$.tmp: the number of databases is not a number\n"},
       {"a count of 0",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", "0\r\n0\r\n@\r\n"}, {"ktp$$$$$.tmp", ktp2}},
        {"app.inc", "param.txt"},
        7,
        CrLf({" No database names to find in screens.  Cannot continue", kStop}),
        {"ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "dbdef: %qwd$$$$$.tmp names no database\n"},
       {"an empty database list file",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", ""}},
        {"app.inc", "param.txt"},
@@ -198,21 +207,21 @@ TEST_F(StartupTest, DatabaseListFileErrorsDeleteTheListFileAndKeepTheParameterFi
        1,
        CrLf({kNotRead, kStop}),
        {"param.txt"},
-       "11 databases"},
+       "dbdef: %qwd$$$$$.tmp lists 11 databases; at most 10 can be defined\n"},
       {"more screens than the list holds",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", "1\r\nA\r\n37\r\n"}},
        {"app.inc", "param.txt"},
        1,
        CrLf({kNotRead, kStop}),
        {"param.txt"},
-       "37 screens"},
+       "dbdef: %qwd$$$$$.tmp lists 37 screens; 0 to 36 are allowed\n"},
       {"a negative screen count",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", "1\r\nA\r\n-2\r\n@\r\n"}},
        {"app.inc", "param.txt"},
        1,
        CrLf({kNotRead, kStop}),
        {"param.txt"},
-       "-2 screens"},
+       "dbdef: %qwd$$$$$.tmp lists -2 screens; 0 to 36 are allowed\n"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -227,14 +236,15 @@ TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
        2,
        error2,
        {"ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "dbdef: the database count in %ktp$$$$$.tmp (3) differs from the one in "
+       "%qwd$$$$$.tmp (2)\n"},
       {"a missing screen parameter file is error 2, not 1",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
        {"app.inc", "param.txt"},
        2,
        error2,
        {"param.txt"},
-       ""},
+       "dbdef: cannot read %KTP$$$$$.TMP: No such file or directory\n"},
       {"the screen parameter file is taken from the listed directory, not the parameter file's",
        {{"param.txt", kParam},
         {"qwd$$$$$.tmp", "2\r\nA\r\nB\r\n0\r\n@elsewhere\\\r\n"},
@@ -244,7 +254,8 @@ TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
        2,
        error2,
        {"elsewhere/KTP$$$$$.TMP", "ktp$$$$$.tmp", "param.txt"},
-       ""},
+       "dbdef: the database count in %elsewhere/KTP$$$$$.TMP (1) differs from the one in "
+       "%qwd$$$$$.tmp (2)\n"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -271,7 +282,7 @@ TEST_F(StartupTest, PathsFromTheCommandLineAndTheParameterFile) {
        1,
        CrLf({kNotRead, "File not found", kStop}),
        {"param.txt", "qwd$$$$$.tmp"},
-       ""},
+       "dbdef: cannot read PARAM.TXT: No such file or directory\n"},
   };
   for (const auto& c : cases) Check(c);
 }

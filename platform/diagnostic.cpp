@@ -1,0 +1,52 @@
+#include "platform/diagnostic.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::vector<std::string> deferred;
+
+}  // namespace
+
+std::string DiagnosticLine(std::string_view program, std::string_view message, int err) {
+  std::string line(program);
+  line += ": ";
+  line += message;
+  if (err != 0) {
+    line += ": ";
+    line += std::strerror(err);
+  }
+  return line;
+}
+
+void DeferDiagnostic(std::string line) {
+  deferred.push_back(std::move(line));
+}
+
+void WriteDeferredDiagnostics() {
+  for (const std::string& line : deferred) {
+    std::string out = line + "\n";
+    std::string_view rest = out;
+    while (!rest.empty()) {
+      ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  deferred.clear();
+}
+
+const std::vector<std::string>& DeferredDiagnostics() {
+  return deferred;
+}
+
+void ClearDeferredDiagnostics() {
+  deferred.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Lines for standard error in the words of this platform: "program: message: reason",
+// the reason being the system's text for an errno (strerror). While the screen is in use
+// such lines wait, and are written once the terminal has been given back.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// "program: message", followed by ": " and strerror(err) when err is not 0.
+std::string DiagnosticLine(std::string_view program, std::string_view message, int err = 0);
+
+// Keeps a line for standard error until WriteDeferredDiagnostics.
+void DeferDiagnostic(std::string line);
+// Writes the kept lines to standard error, each ended by a line feed, and forgets them.
+// StopVideo calls it after the terminal is restored.
+void WriteDeferredDiagnostics();
+// The kept lines, not yet written.
+const std::vector<std::string>& DeferredDiagnostics();
+void ClearDeferredDiagnostics();
+
+}  // namespace platform
