@@ -129,6 +129,86 @@ void CloseLog(ScanState& state, const std::string& path, std::ostream& err) {
   if (st != kDosOk) err << Say("cannot write the message log " + path, state.Log.SysError(), st);
 }
 
+// The screen parameter file's record 0 and the screens' placeholders, before the screens.
+void StartParams(ScanState& state) {
+  const int n = state.ScreenCount;
+  state.Params.Reserve(static_cast<std::size_t>(1 + n + n * 255));
+  state.Params.Write(0, common::RecordBytes{});
+  for (int i = 1; i <= n; ++i)
+    state.Params.Write(static_cast<std::uint32_t>(i), common::RecordBytes{});
+  state.Params.Flush();  // a failure stays pending and is reported with the last writes
+  state.Overall = ScanStatus::Clean;
+  state.Chain.Start(&state.Params, n);
+}
+
+// Reads screen i's attribute file, if it has one, into its record and the field chain.
+void ScanScreen(ScanState& state, int i, platform::TextReader& atr,
+                platform::FolderListings& listings, std::ostream& err) {
+  state.CurrentScreen = i;
+  state.Screen = common::ScreenRecord{};
+  state.Screen.Flags[18] = 1;
+  const std::string atrPath = platform::ResolvePath(
+      state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase, listings);
+  if (atr.Open(atrPath, true) == kDosOk) {
+    ScanStatus result = ParseScreen(state, atr);
+    if (atr.Status() != kDosOk)
+      err << Say("cannot read the screen attribute file " + atrPath, atr.SysError());
+    state.Overall =
+        result == ScanStatus::Fatal ? ScanStatus::Fatal : std::max(state.Overall, result);
+  } else if (const int why = atr.SysError(); why == ENOENT || why == ENOTDIR) {
+    // A screen without a file counts as a screen without fields; a person is told, since
+    // a misspelt name in the list is otherwise invisible.
+    err << Say("screen " + state.Screens[i].Str() + ": no screen attribute file " + atrPath);
+  } else {
+    // There is a file, but it cannot be read: its databases would be lost without a word.
+    err << Say("cannot open the screen attribute file " + atrPath, why);
+    ReportFileError(state);
+    state.Overall = ScanStatus::Fatal;
+  }
+  if (state.Overall != ScanStatus::Fatal)
+    state.Params.Write(static_cast<std::uint32_t>(i), state.Screen.Encode());
+  atr.Close();
+}
+
+// The final header and the second pass. Returns whether the whole file reached the disk.
+bool FinishParams(ScanState& state, const std::string& paramPath, std::ostream& err) {
+  common::ParamHeader header;
+  header.Status = static_cast<std::uint8_t>(state.Overall);
+  header.FirstField = state.Chain.Head();
+  header.DatabaseCount = static_cast<std::uint16_t>(state.Chain.Databases().Count);
+  header.Finished = 1;
+  state.Params.Write(0, header.Encode());
+  if (state.Overall != ScanStatus::Fatal) state.Chain.MarkGroups();
+
+  if (const int st = state.Params.Flush(); st != kDosOk) {
+    err << Say("cannot write the screen parameter file " + paramPath, state.Params.SysError(), st);
+    WriteFatalLines(state.Log, "the screen parameter file",
+                    "A file error has occured while writing it");
+    return false;
+  }
+  return true;
+}
+
+// The database list file, written whole under a temporary name and renamed into place.
+void WriteDatabaseList(const ScanState& state, std::string_view listDirectory, std::ostream& err) {
+  const std::string listPath =
+      platform::ResolvePath(listDirectory, common::kDatabaseListFileName, NameMatch::AnyCase);
+  platform::AtomicTextFile list;
+  int st = list.Create(listPath);
+  if (st == kDosOk) {
+    platform::TextWriter& w = list.Writer();
+    const DatabaseTable& databases = state.Chain.Databases();
+    w.WriteLine(std::to_string(databases.Count));
+    for (int d = 1; d <= databases.Count; ++d) w.WriteLine(databases.Names[d].View());
+    w.WriteLine(std::to_string(state.ScreenCount));
+    for (int i = 1; i <= state.ScreenCount; ++i) w.WriteLine(state.Screens[i].View());
+    w.WriteLine(state.WorkDirectory);
+    st = list.Commit();
+  }
+  if (st != kDosOk)
+    err << Say("cannot write the database list file " + listPath, list.SysError(), st);
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& err, std::string_view listDirectory) {
@@ -138,7 +218,7 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
   }
 
   ScanState state;
-  state.WorkDirectory = WithBackslash(args.size() > 1 ? args[1] : std::string());
+  state.WorkDirectory = WithBackslash(args[1]);
   if (state.WorkDirectory.size() > kMaxDirectory) {
     err << Say("the work directory is longer than " + std::to_string(kMaxDirectory) +
                " characters; nothing was done");
@@ -190,86 +270,20 @@ int Run(const std::vector<std::string>& args, std::ostream& err, std::string_vie
     return 0;
   }
 
-  const int n = state.ScreenCount;
-  state.Params.Reserve(static_cast<std::size_t>(1 + n + n * 255));
-  state.Params.Write(0, common::RecordBytes{});
-  for (int i = 1; i <= n; ++i)
-    state.Params.Write(static_cast<std::uint32_t>(i), common::RecordBytes{});
-  state.Params.Flush();  // a failure stays pending and is reported with the last writes
-  state.Overall = ScanStatus::Clean;
-  state.Chain.Start(&state.Params, n);
-
+  StartParams(state);
   platform::TextReader atr;  // one reader, and one buffer, for all screens
   // The screen folder is listed once; every screen's file is looked up in that listing. A
   // name it lacks is opened as spelled, so that a missing file is told as before.
   platform::FolderListings listings;
-  for (int i = 1; i <= n && state.Overall != ScanStatus::Fatal; ++i) {
-    state.CurrentScreen = i;
-    state.Screen = common::ScreenRecord{};
-    state.Screen.Flags[18] = 1;
-    std::string atrPath = platform::ResolvePath(
-        state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase, listings);
-    if (atr.Open(atrPath, true) == kDosOk) {
-      ScanStatus result = ParseScreen(state, atr);
-      if (atr.Status() != kDosOk)
-        err << "scrscan: cannot read the screen attribute file " << atrPath << ": "
-            << std::strerror(platform::LastSystemError()) << '\n';
-      state.Overall =
-          result == ScanStatus::Fatal ? ScanStatus::Fatal : std::max(state.Overall, result);
-    } else if (const int why = platform::LastSystemError(); why == ENOENT || why == ENOTDIR) {
-      // A screen without a file counts as a screen without fields; a person is told, since
-      // a misspelt name in the list is otherwise invisible.
-      err << "scrscan: screen " << state.Screens[i].View() << ": no screen attribute file "
-          << atrPath << '\n';
-    } else {
-      // There is a file, but it cannot be read: its databases would be lost without a word.
-      err << "scrscan: cannot open the screen attribute file " << atrPath << ": "
-          << std::strerror(why) << '\n';
-      ReportFileError(state);
-      state.Overall = ScanStatus::Fatal;
-    }
-    if (state.Overall != ScanStatus::Fatal)
-      state.Params.Write(static_cast<std::uint32_t>(i), state.Screen.Encode());
-    atr.Close();
-  }
-
-  common::ParamHeader header;
-  header.Status = static_cast<std::uint8_t>(state.Overall);
-  header.FirstField = state.Chain.Head();
-  header.DatabaseCount = static_cast<std::uint16_t>(state.Chain.Databases().Count);
-  header.Finished = 1;
-  state.Params.Write(0, header.Encode());
-  if (state.Overall != ScanStatus::Fatal) state.Chain.MarkGroups();
+  for (int i = 1; i <= state.ScreenCount && state.Overall != ScanStatus::Fatal; ++i)
+    ScanScreen(state, i, atr, listings, err);
 
   // The database list file is only written over a whole screen parameter file.
-  bool paramsWhole = true;
-  if ((st = state.Params.Flush()) != kDosOk) {
-    paramsWhole = false;
-    err << Say("cannot write the screen parameter file " + paramPath, state.Params.SysError(), st);
-    WriteFatalLines(state.Log, "the screen parameter file",
-                    "A file error has occured while writing it");
-  }
+  const bool paramsWhole = FinishParams(state, paramPath, err);
   CloseLog(state, selectionPath, err);
   state.Params.Close();
-
-  if (state.Overall != ScanStatus::Fatal && paramsWhole) {
-    const std::string listPath =
-        platform::ResolvePath(listDirectory, common::kDatabaseListFileName, NameMatch::AnyCase);
-    platform::AtomicTextFile list;
-    st = list.Create(listPath);
-    if (st == kDosOk) {
-      platform::TextWriter& w = list.Writer();
-      const DatabaseTable& databases = state.Chain.Databases();
-      w.WriteLine(std::to_string(databases.Count));
-      for (int d = 1; d <= databases.Count; ++d) w.WriteLine(databases.Names[d].View());
-      w.WriteLine(std::to_string(n));
-      for (int i = 1; i <= n; ++i) w.WriteLine(state.Screens[i].View());
-      w.WriteLine(state.WorkDirectory);
-      st = list.Commit();
-    }
-    if (st != kDosOk)
-      err << Say("cannot write the database list file " + listPath, list.SysError(), st);
-  }
+  if (state.Overall != ScanStatus::Fatal && paramsWhole)
+    WriteDatabaseList(state, listDirectory, err);
   return 0;
 }
 
