@@ -63,6 +63,7 @@ std::vector<std::uint16_t> QueueKeys(test_support::KeyQueue& keys, std::string_v
       code = static_cast<std::uint16_t>(low | high << 8);
       i += 2;
     }
+    if (code == test_support::kPause) continue;  // the queue's own marker, never a key
     keys.Push(code);
     queued.push_back(code);
   }
