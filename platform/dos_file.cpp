@@ -255,7 +255,8 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   atEnd_ = drained_ = false;
   status_ = 0;
   sysError_ = 0;
-  pos_ = size_ = 0;
+  pos_ = size_ = limit_ = 0;
+  limitAtZ_ = false;
   off_t size = -1;
   int st = OpenFd(hostPath, O_RDONLY, fd_, &size);
   if (st != kDosOk) {
@@ -281,6 +282,7 @@ int TextReader::Fill() {
     if (pos_ > 0) {
       std::memmove(buffer_.data(), buffer_.data() + pos_, size_ - pos_);
       size_ -= pos_;
+      limit_ -= std::min(limit_, pos_);
       pos_ = 0;
     }
     if (size_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
@@ -292,12 +294,28 @@ int TextReader::Fill() {
       sysError_ = Failed(errno);
       status_ = kDiskReadError;
       atEnd_ = drained_ = true;
+      limit_ = 0;
       return -1;
     }
     if (n == 0) drained_ = true;
+    const std::size_t from = size_;
     size_ += static_cast<std::size_t>(n);
+    SetLimit(from);
     return static_cast<int>(n);
   }
+}
+
+void TextReader::SetLimit(std::size_t from) {
+  if (limitAtZ_) return;
+  if (ctrlZEnds_) {
+    const auto* z = static_cast<const char*>(std::memchr(buffer_.data() + from, 26, size_ - from));
+    if (z != nullptr) {
+      limitAtZ_ = true;
+      limit_ = static_cast<std::size_t>(z - buffer_.data());
+      return;
+    }
+  }
+  limit_ = size_;
 }
 
 int TextReader::Peek() {
@@ -321,28 +339,6 @@ const char* TextReader::FindLineEnd(const char* from, const char* end) const {
   const auto* z = static_cast<const char*>(
       std::memchr(from, 26, lf != nullptr ? static_cast<std::size_t>(lf - from) : n));
   return z != nullptr ? z : lf;
-}
-
-bool TextReader::NextLine(std::string_view& line) {
-  // Most lines lie whole in the buffer: found with one pass over their bytes.
-  if (fd_ >= 0 && !atEnd_) {
-    const char* begin = buffer_.data() + pos_;
-    const char* end = buffer_.data() + size_;
-    const char* p = begin;
-    if (ctrlZEnds_) {
-      while (p < end && *p != '\n' && *p != 26) ++p;
-    } else {
-      while (p < end && *p != '\n') ++p;
-    }
-    if (p < end && *p == '\n') {
-      auto len = static_cast<std::size_t>(p - begin);
-      pos_ += len + 1;
-      if (len > 0 && begin[len - 1] == '\r') --len;  // a CR before the line end is dropped
-      line = std::string_view(begin, len);
-      return true;
-    }
-  }
-  return NextLineSlowly(line);
 }
 
 bool TextReader::NextLineSlowly(std::string_view& line) {
@@ -440,7 +436,8 @@ int TextReader::ReadIntegerLine(std::int32_t& value) {
   return ParseIntegerLine(line, value, integerOutOfRange_);
 }
 
-int TextReader::ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange) {
+int TextReader::ParseIntegerLineSlowly(std::string_view line, std::int32_t& value,
+                                       bool& outOfRange) {
   value = 0;
   outOfRange = false;
   // An integer line is never longer than a few characters; what lies past 256 is not read.
@@ -516,6 +513,7 @@ int TextReader::Close() {
   if (fd_ < 0) return NotOpen();
   int rc = Sys().Close(fd_);
   fd_ = -1;
+  limit_ = 0;
   if (rc == 0) return kDosOk;
   sysError_ = Failed(errno);
   return kDiskReadError;

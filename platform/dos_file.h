@@ -4,7 +4,9 @@
 // output ends lines with CR LF; text input ends a line at LF and drops a CR before it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -92,7 +94,42 @@ class TextReader {
   // of the file dropped), as a view into the reader's buffer that holds until the next
   // read. False when no line is left: at the end of the file, or after a read failure
   // (Status() then tells).
-  bool NextLine(std::string_view& line);
+  bool NextLine(std::string_view& line) {
+    // Most lines lie whole in the buffer, before any byte 26: found with one pass over
+    // their bytes, without a call.
+    if (pos_ < limit_) {
+      const char* begin = buffer_.data() + pos_;
+      const char* lf = FindLf(begin, buffer_.data() + limit_);
+      if (lf != nullptr) {
+        auto len = static_cast<std::size_t>(lf - begin);
+        pos_ += len + 1;
+        if (len > 0 && begin[len - 1] == '\r') --len;  // a CR before the line end is dropped
+        line = std::string_view(begin, len);
+        return true;
+      }
+    }
+    return NextLineSlowly(line);
+  }
+  // Up to count next lines as NextLine gives them, in one call: those that lie whole in the
+  // buffer. Returns how many were handed out; the caller takes the rest with NextLine.
+  std::size_t NextLines(std::string_view* lines, std::size_t count) {
+    const char* const base = buffer_.data();
+    const char* const end = base + limit_;
+    const char* p = base + pos_;
+    std::size_t n = 0;
+    if (pos_ < limit_) {
+      for (; n < count; ++n) {
+        const char* lf = FindLf(p, end);
+        if (lf == nullptr) break;
+        auto len = static_cast<std::size_t>(lf - p);
+        if (len > 0 && p[len - 1] == '\r') --len;
+        lines[n] = std::string_view(p, len);
+        p = lf + 1;
+      }
+      pos_ = static_cast<std::size_t>(p - base);
+    }
+    return n;
+  }
   // Reads the next line as text of at most maxLen characters; the rest of the line is
   // skipped. At the end of the file the text is empty and the status 0.
   int ReadLine(std::string& text, std::size_t maxLen);
@@ -101,7 +138,20 @@ class TextReader {
   // wraps modulo 2^32, so its low bits are always those of the written number.
   int ReadIntegerLine(std::int32_t& value);
   // The integer line rule on a line already read; outOfRange as IntegerOutOfRange().
-  static int ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange);
+  static int ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange) {
+    // The usual line: up to nine digits, which always fit, and nothing before them.
+    if (!line.empty() && line.size() <= 9 && IsDigit(line[0])) {
+      std::uint32_t v = 0;
+      for (char c : line) {
+        if (!IsDigit(c)) break;
+        v = v * 10u + static_cast<std::uint32_t>(c - '0');
+      }
+      value = static_cast<std::int32_t>(v);
+      outOfRange = false;
+      return kDosOk;
+    }
+    return ParseIntegerLineSlowly(line, value, outOfRange);
+  }
   // Whether the last integer line held a number outside the 32-bit signed range (its value
   // then carries only the low bits), for readers that need the number itself.
   bool IntegerOutOfRange() const { return integerOutOfRange_; }
@@ -125,6 +175,30 @@ class TextReader {
   int SysError() const { return sysError_; }
 
  private:
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  static int ParseIntegerLineSlowly(std::string_view line, std::int32_t& value, bool& outOfRange);
+  // The first LF in [p, end), nullptr for none; eight bytes at a time.
+  static const char* FindLf(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+      while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= kOnes * '\n';
+        // The lowest high bit set marks the first zero byte, the first LF.
+        if (std::uint64_t zero = (w - kOnes) & ~w & kHighs)
+          return p + (std::countr_zero(zero) >> 3);
+        p += 8;
+      }
+    }
+    for (; p < end; ++p) {
+      if (*p == '\n') return p;
+    }
+    return nullptr;
+  }
+  // Sets limit_ after bytes came in from `from` on.
+  void SetLimit(std::size_t from);
   int Peek();  // next byte, -1 at end; sets status_ on a read error
   int NotOpen();
   void Advance() { ++pos_; }
@@ -149,7 +223,11 @@ class TextReader {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
-  std::string longLine_;  // the start of the latest line longer than kLongestLine
+  // Lines whose LF lies before this index are handed out without a call: the end of the
+  // bytes read, or the byte 26 that ends the file; 0 after a failure or when not open.
+  std::size_t limit_ = 0;
+  bool limitAtZ_ = false;  // limit_ is a byte 26
+  std::string longLine_;   // the start of the latest line longer than kLongestLine
 };
 
 class TextWriter {

@@ -1,6 +1,7 @@
 #include "scrscan/screen_reader.h"
 
 #include <algorithm>
+#include <array>
 
 namespace scrscan {
 namespace {
@@ -81,26 +82,7 @@ class ScreenFile {
     FileError();
     return false;
   }
-  template <std::size_t N>
-  bool BlockText(common::ShortString<N>& text) {
-    std::string_view line;
-    if (!BlockLine(line)) return false;
-    text = line;
-    return true;
-  }
-  bool BlockFilled(bool& filled) {
-    std::string_view line;
-    if (!BlockLine(line)) return false;
-    filled = !line.empty();
-    return true;
-  }
-  bool BlockSkip() {
-    std::string_view line;
-    return BlockLine(line);
-  }
-  bool BlockInteger(std::int32_t& value) {
-    std::string_view line;
-    if (!BlockLine(line)) return false;
+  bool BlockInteger(std::string_view line, std::int32_t& value) {
     bool outOfRange = false;
     return CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange));
   }
@@ -120,27 +102,88 @@ class ScreenFile {
     return CheckRead(in_.Status());
   }
 
+  // The lines of a field block, taken from the reader in two batches (the fixed lines, then
+  // the option lines and the four last ones) and used in order; each is copied out before
+  // the next is read, since a read may move the reader's buffer.
   bool ReadBlock(FieldBlock& b) {
+    constexpr std::size_t kFixed = 15;
+    std::array<std::string_view, kFixed> lines;
+    std::size_t got = in_.NextLines(lines.data(), kFixed);
     std::int32_t unused = 0;
-    if (!BlockInteger(unused) || !BlockInteger(unused) || !BlockInteger(b.Length) ||
-        !BlockText(b.Name) || !BlockText(b.Flag5) || !BlockText(b.Type) ||
-        !BlockInteger(b.Decimals) || !BlockSkip() || !BlockText(b.Initial) ||
-        !BlockInteger(unused) || !BlockText(b.Flag11) || !BlockFilled(b.Line12) ||
-        !BlockText(b.Database) || !BlockFilled(b.Line14) || !BlockInteger(b.OptionKind))
-      return false;
+    for (std::size_t k = 0; k < kFixed; ++k) {
+      if (k >= got && !BlockLine(lines[k])) return false;
+      const std::string_view line = lines[k];
+      bool ok = true;
+      switch (k + 1) {  // the line's number in the block
+        case 1:
+        case 2:
+        case 10:
+          ok = BlockInteger(line, unused);
+          break;
+        case 3:
+          ok = BlockInteger(line, b.Length);
+          break;
+        case 4:
+          b.Name = line;
+          break;
+        case 5:
+          b.Flag5 = line;
+          break;
+        case 6:
+          b.Type = line;
+          break;
+        case 7:
+          ok = BlockInteger(line, b.Decimals);
+          break;
+        case 9:
+          b.Initial = line;
+          break;
+        case 11:
+          b.Flag11 = line;
+          break;
+        case 12:
+          b.Line12 = !line.empty();
+          break;
+        case 13:
+          b.Database = line;
+          break;
+        case 14:
+          b.Line14 = !line.empty();
+          break;
+        case 15:
+          ok = BlockInteger(line, b.OptionKind);
+          break;
+        default:  // line 8 is not used
+          break;
+      }
+      if (!ok) return false;
+    }
+    // Option lines: two for kind 2, one for kinds 3 and 4; then lines 17 to 20.
+    std::size_t options = 0;
     switch (static_cast<std::uint8_t>(b.OptionKind)) {
       case 2:
-        if (!BlockSkip() || !BlockSkip()) return false;
+        options = 2;
         break;
       case 3:
       case 4:
-        if (!BlockSkip()) return false;
+        options = 1;
         break;
       default:
         break;
     }
-    return BlockFilled(b.Line17) && BlockFilled(b.Line18) && BlockFilled(b.Line19) &&
-           BlockFilled(b.Line20);
+    std::array<std::string_view, 6> rest;
+    const std::size_t count = options + 4;
+    got = in_.NextLines(rest.data(), count);
+    std::array<bool, 4> filled{};
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k >= got && !BlockLine(rest[k])) return false;
+      if (k >= options) filled[k - options] = !rest[k].empty();
+    }
+    b.Line17 = filled[0];
+    b.Line18 = filled[1];
+    b.Line19 = filled[2];
+    b.Line20 = filled[3];
+    return true;
   }
 
  private:

@@ -297,6 +297,42 @@ TEST_F(DosFileTest, LinesAcrossTheReadBuffer) {
   EXPECT_EQ(line, std::string(chunk - 1, 'b') + "\rc");
 }
 
+TEST_F(DosFileTest, BatchesOfLinesAreTheLinesOneByOne) {
+  // Lines of every length around the eight bytes searched at a time, CRs inside and at the
+  // end, a byte 26 inside: taken in batches of several sizes, they are what NextLine gives.
+  std::string bytes;
+  for (int len = 0; len <= 19; ++len) {
+    bytes += std::string(static_cast<std::size_t>(len), static_cast<char>('a' + len));
+    bytes += len % 3 == 0 ? "\n" : "\r\n";
+    if (len == 9) bytes += "in\rside\r\r\n\n";
+  }
+  bytes += "after\r\nz\x1Ahidden\r\nlast\r";
+  const std::string p = Put("batch", bytes);
+  for (bool ctrlZ : {false, true}) {
+    std::vector<std::string> expected;
+    TextReader one;
+    ASSERT_EQ(one.Open(p, ctrlZ), 0);
+    std::string_view line;
+    while (one.NextLine(line)) expected.emplace_back(line);
+    for (std::size_t batch : {1u, 2u, 3u, 7u, 15u, 64u}) {
+      TextReader r;
+      ASSERT_EQ(r.Open(p, ctrlZ), 0);
+      std::vector<std::string> got;
+      std::vector<std::string_view> lines(batch);
+      for (;;) {
+        std::size_t n = r.NextLines(lines.data(), batch);
+        for (std::size_t k = 0; k < n; ++k) got.emplace_back(lines[k]);
+        if (n == batch) continue;
+        if (!r.NextLine(line)) break;  // what a batch leaves, one line at a time
+        got.emplace_back(line);
+      }
+      EXPECT_EQ(got, expected) << "batch " << batch << " ctrlZ " << ctrlZ;
+      EXPECT_TRUE(r.Eof());
+    }
+    EXPECT_EQ(expected.back(), ctrlZ ? "z" : "last");
+  }
+}
+
 TEST_F(DosFileTest, DeleteRemovesOnlyRegularFiles) {
   std::string p = Put("f", "x");
   fs::create_directory(dir_ + "/sub");
