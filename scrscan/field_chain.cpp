@@ -28,16 +28,48 @@ int ParamFile::Create(const std::string& hostPath) {
   records_.clear();
   dirty_.clear();
   firstDirty_ = SIZE_MAX;
+  linkFirst_ = UINT32_MAX;
+  links_.clear();
   return file_.Create(hostPath);
+}
+
+void ParamFile::KeepLinks(std::uint32_t first, int offset) {
+  linkFirst_ = first;
+  linkOffset_ = offset;
+  links_.clear();
+  links_.reserve(records_.capacity() > first ? records_.capacity() - first : 0);
+  for (std::size_t r = first; r < records_.size(); ++r)
+    links_.push_back(common::GetWord(records_[r], offset));
+}
+
+void ParamFile::SetLink(std::uint32_t recordNo, std::uint16_t value) {
+  std::uint16_t& link = links_[recordNo - linkFirst_];
+  if (link == value) return;
+  link = value;
+  dirty_[recordNo] = 1;
+  firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
 
 void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) {
   if (recordNo == records_.size()) {
     records_.push_back(bytes);
     dirty_.push_back(1);
+    if (recordNo >= linkFirst_) links_.push_back(common::GetWord(bytes, linkOffset_));
   } else {
+    if (recordNo >= linkFirst_) {
+      std::uint16_t& link = links_[recordNo - linkFirst_];
+      const std::uint16_t word = common::GetWord(bytes, linkOffset_);
+      if (link != word) {
+        link = word;
+        dirty_[recordNo] = 1;
+      }
+      common::PutWord(records_[recordNo], linkOffset_, word);
+    }
     // Bytes that the file already holds need not go out again.
-    if (records_[recordNo] == bytes) return;
+    if (records_[recordNo] == bytes) {
+      if (dirty_[recordNo]) firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
+      return;
+    }
     records_[recordNo] = bytes;
     dirty_[recordNo] = 1;
   }
@@ -76,6 +108,9 @@ int ParamFile::Flush(std::uint32_t first) {
         ++clean;
       }
     }
+    // Kept words go into the records' bytes on their way out.
+    for (std::size_t i = std::max<std::size_t>(r, linkFirst_); i < end; ++i)
+      common::PutWord(records_[i], linkOffset_, links_[i - linkFirst_]);
     int st = file_.WriteRecords(static_cast<std::uint32_t>(r), &records_[r], end - r);
     if (st != platform::kDosOk) {
       if (first <= firstDirty_) firstDirty_ = r;
@@ -208,6 +243,7 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   index_.Clear();
   stored_.fill(0);
   fields_.clear();
+  file_->KeepLinks(static_cast<std::uint32_t>(screenCount + 1), kNextFieldOffset);
 }
 
 bool FieldChain::InsertField(common::FieldRecord& record, std::string_view databaseName,
@@ -222,8 +258,8 @@ bool FieldChain::InsertField(common::FieldRecord& record, std::string_view datab
     record.NextField = head_;
     head_ = r;
   } else {
-    record.NextField = common::GetWord(file_->Read(p), kNextFieldOffset);
-    file_->PatchWord(p, kNextFieldOffset, r);
+    record.NextField = file_->Link(p);
+    file_->SetLink(p, r);
   }
   file_->Write(r, record.Encode());
   ++stored_[screen];

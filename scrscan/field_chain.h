@@ -34,6 +34,13 @@ class ParamFile {
   // Changes one byte or one word of a record (recordNo < RecordCount()).
   void PatchByte(std::uint32_t recordNo, int offset, std::uint8_t value);
   void PatchWord(std::uint32_t recordNo, int offset, std::uint16_t value);
+  // Keeps the word at `offset` of every record from `first` on in a flat table instead of
+  // the image: a record's word is put into its bytes only when the record is written, so
+  // that changing it touches two bytes of the table, not the record. Read() shows such a
+  // word as last written. Records written after this call take their word from their bytes.
+  void KeepLinks(std::uint32_t first, int offset);
+  std::uint16_t Link(std::uint32_t recordNo) const { return links_[recordNo - linkFirst_]; }
+  void SetLink(std::uint32_t recordNo, std::uint16_t value);
   // Writes every record from `first` on that changed since it was last written, in
   // record order; records that could not be written stay pending. Returns the DOS status
   // of the first failure.
@@ -47,6 +54,9 @@ class ParamFile {
   std::vector<common::RecordBytes> records_;
   std::vector<std::uint8_t> dirty_;
   std::size_t firstDirty_ = SIZE_MAX;  // no changed record lies before it
+  std::uint32_t linkFirst_ = UINT32_MAX;
+  int linkOffset_ = 0;
+  std::vector<std::uint16_t> links_;  // the kept words of records linkFirst_ on
 };
 
 // Database names, upper case, numbered from 1 in the order they first occur.

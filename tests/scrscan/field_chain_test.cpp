@@ -100,6 +100,43 @@ TEST_F(ParamFileTest, FlushWritesChangedRecordsFromTheGivenOne) {
   EXPECT_EQ(file.Close(), 0);
 }
 
+TEST_F(ParamFileTest, KeptLinksReachTheFileWithTheirRecords) {
+  // Words kept out of the image go into each record's bytes when it is written: in a flush
+  // from a later record they stay pending, and a record written over takes its own word.
+  constexpr int kOffset = 117;
+  ParamFile file;
+  ASSERT_EQ(file.Create(Path(kParams)), 0);
+  file.Write(0, common::RecordBytes{});
+  file.KeepLinks(1, kOffset);
+  for (std::uint32_t r = 1; r <= 20; ++r) {
+    common::RecordBytes b{};
+    b.fill(static_cast<std::uint8_t>(r));
+    common::PutWord(b, kOffset, static_cast<std::uint16_t>(100 + r));
+    file.Write(r, b);
+  }
+  ASSERT_EQ(file.Flush(), 0);
+  file.SetLink(3, 7);     // an earlier record, changed after it was written
+  file.SetLink(15, 300);  // one in the range flushed next
+  ASSERT_EQ(file.Link(3), 7);
+  ASSERT_EQ(file.Flush(10), 0);
+  std::vector<common::RecordBytes> records = Records();
+  EXPECT_EQ(common::GetWord(records[3], kOffset), 103);  // still pending
+  EXPECT_EQ(common::GetWord(records[15], kOffset), 300);
+  common::RecordBytes over{};
+  over.fill(0x55);
+  common::PutWord(over, kOffset, 9);
+  file.Write(5, over);
+  EXPECT_EQ(file.Link(5), 9);
+  ASSERT_EQ(file.Flush(), 0);
+  records = Records();
+  for (std::uint32_t r = 1; r <= 20; ++r) {
+    const std::uint16_t want = r == 3 ? 7 : r == 5 ? 9 : r == 15 ? 300 : 100 + r;
+    EXPECT_EQ(common::GetWord(records[r], kOffset), want) << r;
+    EXPECT_EQ(records[r][0], r == 5 ? 0x55 : r) << r;
+  }
+  EXPECT_EQ(file.Close(), 0);
+}
+
 TEST_F(ParamFileTest, ChainInvariantOverFullScreens) {
   // Three screens of 255 fields with many repeated and case-different names: every
   // FieldRecord is on the chain once, keys ascend, equal keys keep their writing order,
