@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <map>
 #include <string>
 #include <string_view>
@@ -75,6 +79,21 @@ bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode
 // True when hostPath names an existing directory.
 bool IsDirectory(const std::string& hostPath);
 
+// Bit k set when byte k of the sixteen at p is an LF; kHaveLfMask16 tells whether the
+// machine gives this in a few instructions.
+#if defined(__SSE2__)
+inline constexpr bool kHaveLfMask16 = true;
+inline unsigned LfMask16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+#else
+inline constexpr bool kHaveLfMask16 = false;
+inline unsigned LfMask16(const char*) {
+  return 0;
+}
+#endif
+
 class TextReader {
  public:
   TextReader() = default;
@@ -118,6 +137,17 @@ class TextReader {
     const char* p = base + pos_;
     std::size_t n = 0;
     if (pos_ < limit_) {
+      // Sixteen bytes at a time where the machine can: every LF among them found at once,
+      // lines handed out from the mask, most of them without a search of their own.
+      for (const char* chunk = p; kHaveLfMask16 && n < count && end - chunk >= 16; chunk += 16) {
+        for (unsigned mask = LfMask16(chunk); mask != 0 && n < count; mask &= mask - 1, ++n) {
+          const char* lf = chunk + std::countr_zero(mask);
+          auto len = static_cast<std::size_t>(lf - p);
+          if (len > 0 && p[len - 1] == '\r') --len;
+          lines[n] = std::string_view(p, len);
+          p = lf + 1;
+        }
+      }
       for (; n < count; ++n) {
         const char* lf = FindLf(p, end);
         if (lf == nullptr) break;
