@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace scrscan {
 namespace {
@@ -135,10 +136,18 @@ int DatabaseNumber(DatabaseTable& table, std::string_view name, bool* refused) {
   if (refused != nullptr) *refused = false;
   std::size_t start = name.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0;
-  std::string upper(name.substr(start));
-  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
-  for (int i = 1; i <= table.Count; ++i) {
-    if (table.Names[i] == std::string_view(upper)) return i;
+  // The table keeps at most the first kNameRoom characters of a name; a longer name
+  // equals none of them.
+  constexpr std::size_t kNameRoom = std::remove_cvref_t<decltype(table.Names[1])>::kCapacity;
+  const std::string_view rest = name.substr(start);
+  std::array<char, kNameRoom> chars;
+  const std::size_t n = std::min(rest.size(), kNameRoom);
+  std::transform(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n), chars.begin(), Upper);
+  const std::string_view upper(chars.data(), n);
+  if (rest.size() <= kNameRoom) {
+    for (int i = 1; i <= table.Count; ++i) {
+      if (table.Names[i].View() == upper) return i;
+    }
   }
   if (table.Count >= kMaxDatabases) {
     if (refused != nullptr) *refused = true;

@@ -44,10 +44,13 @@ TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
     int number;
   };
   for (Case c : {Case{"CUST", 1}, Case{"  cust", 1}, Case{"Cust", 1}, Case{"CUST ", 2}, Case{"", 0},
-                 Case{"   ", 0}, Case{"\xe4x", 3}, Case{"\xe4X", 3}}) {
+                 Case{"   ", 0}, Case{"\xe4x", 3}, Case{"\xe4X", 3},
+                 // A name is kept in eight characters, and found by them.
+                 Case{"abcdefghij", 4}, Case{"ABCDEFGH", 4}}) {
     EXPECT_EQ(DatabaseNumber(table, c.name), c.number) << '"' << c.name << '"';
   }
   EXPECT_EQ(table.Names[3].Str(), "\xe4X");  // only a to z change case
+  EXPECT_EQ(table.Names[4].Str(), "ABCDEFGH");
 }
 
 TEST(KeyIndexTest, InsertsAfterEqualKeysAcrossManyRuns) {
