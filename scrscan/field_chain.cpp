@@ -183,13 +183,21 @@ ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
 }
 
 ChainKey ChainKey::Upper() const {
+  // The name's bytes are bytes 2 to 17 of the big-endian layout: the low six bytes of the
+  // first word, the second word, the high two bytes of the third. Eight bytes at a time, a
+  // byte from 'a' to 'z' loses 0x20.
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::array<std::uint64_t, 3> kName = {0x0000FFFFFFFFFFFFULL, ~0ULL,
+                                                  0xFFFF000000000000ULL};
   ChainKey upper = *this;
-  // The name's bytes are bytes 2 to 17 of the big-endian layout.
-  for (int pos = 2; pos <= 17; ++pos) {
-    const int shift = 56 - 8 * (pos % 8);
-    std::uint64_t& word = upper.words_[static_cast<std::size_t>(pos / 8)];
-    auto c = static_cast<std::uint8_t>(word >> shift);
-    if (c >= 'a' && c <= 'z') word -= std::uint64_t{'a' - 'A'} << shift;
+  for (std::size_t w = 0; w < 3; ++w) {
+    const std::uint64_t word = words_[w];
+    const std::uint64_t low7 = word & ~kHighs;
+    const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');
+    const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t small = atLeastA & ~pastZ & ~word & kHighs & kName[w];
+    upper.words_[w] = word - (small >> 2);
   }
   return upper;
 }

@@ -37,6 +37,24 @@ TEST(ChainKeyTest, OrdersAsTheKeyText) {
   }
 }
 
+TEST(ChainKeyTest, UpperIsTheKeyOfTheNameInCapitals) {
+  // Every byte value at every place of the name, next to numbers whose bytes look like
+  // small letters: only "a".."z" of the name change.
+  for (std::uint16_t number : {0, 0x61, 0x617A, 0x7A7A, 0xFFFF}) {
+    for (int c = 0; c < 256; ++c) {
+      for (std::size_t at : {0u, 5u, 6u, 7u, 13u, 15u}) {
+        std::string name = "azAZ@[`{09_zzzza";
+        name[at] = static_cast<char>(c);
+        for (std::size_t length : {at + 1, std::size_t{16}}) {
+          const std::string cut = name.substr(0, length);
+          EXPECT_EQ(ChainKey(number, cut).Upper(), ChainKey(number, UpperKey(cut)))
+              << number << " " << c << " " << at << " " << length;
+        }
+      }
+    }
+  }
+}
+
 TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
   DatabaseTable table;
   struct Case {
