@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace scrscan {
 namespace {
@@ -109,54 +110,18 @@ class ScreenFile {
     constexpr std::size_t kFixed = 15;
     std::array<std::string_view, kFixed> lines;
     std::size_t got = in_.NextLines(lines.data(), kFixed);
-    std::int32_t unused = 0;
-    for (std::size_t k = 0; k < kFixed; ++k) {
-      if (k >= got && !BlockLine(lines[k])) return false;
-      const std::string_view line = lines[k];
-      bool ok = true;
-      switch (k + 1) {  // the line's number in the block
-        case 1:
-        case 2:
-        case 10:
-          ok = BlockInteger(line, unused);
-          break;
-        case 3:
-          ok = BlockInteger(line, b.Length);
-          break;
-        case 4:
-          b.Name = line;
-          break;
-        case 5:
-          b.Flag5 = line;
-          break;
-        case 6:
-          b.Type = line;
-          break;
-        case 7:
-          ok = BlockInteger(line, b.Decimals);
-          break;
-        case 9:
-          b.Initial = line;
-          break;
-        case 11:
-          b.Flag11 = line;
-          break;
-        case 12:
-          b.Line12 = !line.empty();
-          break;
-        case 13:
-          b.Database = line;
-          break;
-        case 14:
-          b.Line14 = !line.empty();
-          break;
-        case 15:
-          ok = BlockInteger(line, b.OptionKind);
-          break;
-        default:  // line 8 is not used
-          break;
+    if (got == kFixed) {
+      // The usual block, whole in the buffer: the lines in order, each case known here.
+      const bool ok = [&]<std::size_t... K>(std::index_sequence<K...>) {
+        return (TakeFixedLine(K, lines[K], b) && ...);
       }
+      (std::make_index_sequence<kFixed>{});
       if (!ok) return false;
+    } else {
+      for (std::size_t k = 0; k < kFixed; ++k) {
+        if (k >= got && !BlockLine(lines[k])) return false;
+        if (!TakeFixedLine(k, lines[k], b)) return false;
+      }
     }
     // Option lines: two for kind 2, one for kinds 3 and 4; then lines 17 to 20.
     std::size_t options = 0;
@@ -187,6 +152,50 @@ class ScreenFile {
   }
 
  private:
+  // Line k + 1 of a block's fixed lines into b; false after a malformed number.
+  [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b) {
+    std::int32_t unused = 0;
+    switch (k + 1) {  // the line's number in the block
+      case 1:
+      case 2:
+      case 10:
+        return BlockInteger(line, unused);
+      case 3:
+        return BlockInteger(line, b.Length);
+      case 4:
+        b.Name = line;
+        break;
+      case 5:
+        b.Flag5 = line;
+        break;
+      case 6:
+        b.Type = line;
+        break;
+      case 7:
+        return BlockInteger(line, b.Decimals);
+      case 9:
+        b.Initial = line;
+        break;
+      case 11:
+        b.Flag11 = line;
+        break;
+      case 12:
+        b.Line12 = !line.empty();
+        break;
+      case 13:
+        b.Database = line;
+        break;
+      case 14:
+        b.Line14 = !line.empty();
+        break;
+      case 15:
+        return BlockInteger(line, b.OptionKind);
+      default:  // line 8 is not used
+        break;
+    }
+    return true;
+  }
+
   bool CheckRead(int status) {
     if (status == platform::kDosOk) return true;
     FileError();

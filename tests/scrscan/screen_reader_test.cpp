@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/system_calls.h"
 #include "tests/scrscan/scan_fixture.h"
 
 namespace scrscan::testing {
@@ -289,6 +292,43 @@ TEST_F(ReaderTest, InvalidNameWarnsOnceAndIsStored) {
   EXPECT_EQ(Header().Status, 1);
   EXPECT_EQ(FieldAt(2).VarName.Str(), "1ST");
   EXPECT_EQ(FieldAt(2).BaseLength, 3);
+}
+
+// Reads of a few bytes at a time, so that blocks lie across the reader's refills.
+std::size_t gReadLimit = 0;
+ssize_t LimitedRead(int fd, void* buffer, std::size_t size) {
+  return platform::HostSystemCalls().Read(fd, buffer, std::min(size, gReadLimit));
+}
+
+TEST_F(ReaderTest, BlocksReadInPiecesAsWhole) {
+  std::vector<Block> blocks;
+  for (int i = 0; i < 12; ++i) {
+    Block b = Field("N" + std::to_string(i) + (i % 4 == 0 ? "(2)" : ""), i % 3 ? "CUST" : "ord",
+                    std::string(1, "SMGIBRLD"[i % 8]));
+    b.Length = std::to_string(3 + i * 7), b.Decimals = std::to_string(i % 3);
+    b.Initial = i % 2 ? "'v" + std::to_string(i) + "'" : "";
+    b.Flag5 = i % 2 ? "Y" : "N", b.Flag11 = i % 3 ? "N" : "Y";
+    b.Option = std::to_string(i % 5);
+    if (i % 5 == 2) b.Line16 = {"Yes", "No"};
+    if (i % 5 == 3 || i % 5 == 4) b.Line16 = {"list"};
+    b.Line17 = i % 2 ? "x" : "", b.Line20 = i % 3 ? "" : "y";
+    blocks.push_back(b);
+  }
+  blocks[5].Name = "1BAD";  // a warning in the log
+  const std::string atr = Atr(12, blocks);
+  ScanOne(atr);
+  const std::string params = Get(kParams), log = LogText(), list = Get(kList);
+  ASSERT_EQ(Records().size(), 14u);
+  const platform::SystemCalls saved = platform::Sys();
+  for (std::size_t limit : {1u, 2u, 5u, 16u, 17u, 61u}) {
+    gReadLimit = limit;
+    platform::Sys().Read = LimitedRead;
+    ScanOne(atr);
+    platform::Sys() = saved;
+    EXPECT_EQ(Get(kParams), params) << limit;
+    EXPECT_EQ(LogText(), log) << limit;
+    EXPECT_EQ(Get(kList), list) << limit;
+  }
 }
 
 TEST_F(ReaderTest, LongLinesAreCut) {
