@@ -21,6 +21,8 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 scrscan=${1:?scrscan} dbdef=${2:?dbdef} atrdir=${3:?atr dir} scenario=${4:?scenario}
 # shellcheck source=../../support/tmux_lib.sh
 . "$(dirname "$0")/../../support/tmux_lib.sh"
+# shellcheck source=../../support/worked_example.sh
+. "$(dirname "$0")/../../support/worked_example.sh"
 tmp=$work
 
 fail() {
@@ -45,17 +47,11 @@ from=
 case $scenario in
   from-*)
     from="--from $work/prev.inc"
-    printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=CUSTSCR>>' '<<SET dbf1scrtot=1>>' \
-      '<<SET dbfname1=CUSTOMER>>' '<<SET dbf1ind1=CUSTNO>>' '<<SET dbf1ind1f1=CUSTNO>>' \
-      '<<SET dbf1ind1ft=1>>' '<<SET dbf1indsc1=Customers by number>>' \
-      '<<SET dbf1ind2=NAME+CITY>>' '<<SET dbf1ind2f1=NAME>>' '<<SET dbf1ind2f2=CITY>>' \
-      '<<SET dbf1ind2ft=2>>' '<<SET dbf1indsc2=Customers by name>>' '<<SET dbf1indtot=2>>' \
-      '<<SET dbf1lookup=>>' '<<**>>' '<<SET dbf2scr1=ORDSCR>>' '<<SET dbf2scrtot=1>>' \
-      '<<SET dbfname2=ORDERS>>' '<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>' \
-      '<<SET dbf2ind1f1=ORDNO>>' '<<SET dbf2ind1ft=1>>' '<<SET dbf2indsc1=Orders by number>>' \
-      '<<SET dbf2indtot=1>>' '<<SET dbf2link=CUSTNO>>' '<<SET dbf2linkstr=CUSTNO>>' \
-      "<<SET dbf2lookup=$([ "$scenario" = from-changed ] && echo OLDSRCH || echo ORDSRCH)>>" \
-      >"$work/prev.inc"
+    if [ "$scenario" = from-changed ]; then
+      expected_27 | sed 's/^<<SET dbf2lookup=ORDSRCH>>/<<SET dbf2lookup=OLDSRCH>>/' >"$work/prev.inc"
+    else
+      expected_27 >"$work/prev.inc"
+    fi
     ;;
 esac
 
@@ -156,18 +152,6 @@ level2() {
   wait_for "Press key to make selection" 6
 }
 
-expected_27() {
-  printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=CUSTSCR>>' '<<SET dbf1scrtot=1>>' \
-    '<<SET dbfname1=CUSTOMER>>' '<<SET dbf1ind1=CUSTNO>>' '<<SET dbf1ind1f1=CUSTNO>>' \
-    '<<SET dbf1ind1ft=1>>' '<<SET dbf1indsc1=Customers by number>>' \
-    '<<SET dbf1ind2=NAME+CITY>>' '<<SET dbf1ind2f1=NAME>>' '<<SET dbf1ind2f2=CITY>>' \
-    '<<SET dbf1ind2ft=2>>' '<<SET dbf1indsc2=Customers by name>>' '<<SET dbf1indtot=2>>' \
-    '<<SET dbf1lookup=>>' '<<**>>' '<<SET dbf2scr1=ORDSCR>>' '<<SET dbf2scrtot=1>>' \
-    '<<SET dbfname2=ORDERS>>' '<<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>' \
-    '<<SET dbf2ind1f1=ORDNO>>' '<<SET dbf2ind1ft=1>>' '<<SET dbf2indsc1=Orders by number>>' \
-    '<<SET dbf2indtot=1>>' '<<SET dbf2link=CUSTNO>>' '<<SET dbf2linkstr=CUSTNO>>' \
-    '<<SET dbf2lookup=ORDSRCH>>'
-}
 aborted_2() { printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>'; }
 
 check_end() {  # check_end CODE EXPECTED-FILE
