@@ -98,6 +98,10 @@ class DriverFixture : public StepsTest {
     keys_.Push({keys::Enter, keys::Enter});
     // PgDn onto level 2, not entered yet: its steps run at once. ORDERS is the last database.
     keys_.Push({keys::PgDn});
+    KeyLevel2();
+  }
+  // The keys of level 2 of the worked example from its screens menu on.
+  void KeyLevel2() {
     keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
     keys_.Push({keys::Enter});                                         // link by CUSTNO
     keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});  // ORDSRCH

@@ -38,16 +38,6 @@ class ReuseTest : public DriverFixture {
   std::string FirstTitle() const {
     return keys_.Screens.empty() ? "" : Trimmed(RowOf(keys_.Screens.front(), 3));
   }
-
-  // The keys of level 2 of the worked example from its screens menu on.
-  void KeyLevel2() {
-    keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter, keys::Enter});
-    keys_.Push({keys::Enter});                                         // link by CUSTNO
-    keys_.Push({keys::Right, keys::Right, keys::Right, keys::Enter});  // ORDSRCH
-    keys_.Push({keys::Right, keys::Right, keys::Enter, keys::Enter});  // ORDNO
-    keys_.Type("Orders by number");
-    keys_.Push({keys::Enter, keys::Enter});
-  }
 };
 
 TEST_F(ReuseTest, WithEveryAnswerFoundF10AtOnceWritesTheSameFile) {
