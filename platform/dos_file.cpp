@@ -21,14 +21,6 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // A text file up to this size is read whole, in one request.
 constexpr std::size_t kWholeFile = 16 * 1024 * 1024;
 
-int lastSystemError = 0;  // errno of the latest failing call
-
-// Keeps err as the latest failure's errno and gives it back.
-int Failed(int err) {
-  lastSystemError = err;
-  return err;
-}
-
 bool Exists(const std::string& p) {
   struct stat st;
   return ::lstat(p.c_str(), &st) == 0;
@@ -68,7 +60,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     ssize_t n = Sys().Write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Failed(errno);
+      return errno;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -89,15 +81,21 @@ bool IsControl(int c) {
 // Opens hostPath with flags; a folder is refused as access denied, as DOS refuses it (a
 // read-only open of a folder succeeds on Linux).
 // regularSize: the size of a regular file, -1 for anything else.
-int OpenFd(const std::string& hostPath, int flags, int& fd, off_t* regularSize = nullptr) {
+// sysError: the errno of a failure, 0 after success.
+int OpenFd(const std::string& hostPath, int flags, int& fd, int& sysError,
+           off_t* regularSize = nullptr) {
+  sysError = 0;
   fd = Sys().Open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(Failed(errno), hostPath);
+  if (fd < 0) {
+    sysError = errno;
+    return OpenError(sysError, hostPath);
+  }
   struct stat st;
   bool known = ::fstat(fd, &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
     Sys().Close(fd);
     fd = -1;
-    Failed(EISDIR);
+    sysError = EISDIR;
     return kAccessDenied;
   }
   if (regularSize != nullptr) *regularSize = known && S_ISREG(st.st_mode) ? st.st_size : -1;
@@ -142,10 +140,6 @@ std::string WalkComponents(std::string_view dosDirectory, std::string_view name,
 }
 
 }  // namespace
-
-int LastSystemError() {
-  return lastSystemError;
-}
 
 std::string HostPath(std::string_view dosPath) {
   std::string s(dosPath);
@@ -258,11 +252,8 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   pos_ = size_ = limit_ = 0;
   limitAtZ_ = false;
   off_t size = -1;
-  int st = OpenFd(hostPath, O_RDONLY, fd_, &size);
-  if (st != kDosOk) {
-    sysError_ = lastSystemError;
-    return st;
-  }
+  int st = OpenFd(hostPath, O_RDONLY, fd_, sysError_, &size);
+  if (st != kDosOk) return st;
   // A small file comes in with one read; the buffer then never moves.
   std::size_t want = kReadChunk;
   if (size >= 0 && static_cast<std::size_t>(size) < kWholeFile)
@@ -291,7 +282,7 @@ int TextReader::Fill() {
     ssize_t n = Sys().Read(fd_, buffer_.data() + size_, buffer_.size() - size_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      sysError_ = Failed(errno);
+      sysError_ = errno;
       status_ = kDiskReadError;
       atEnd_ = drained_ = true;
       limit_ = 0;
@@ -515,7 +506,7 @@ int TextReader::Close() {
   fd_ = -1;
   limit_ = 0;
   if (rc == 0) return kDosOk;
-  sysError_ = Failed(errno);
+  sysError_ = errno;
   return kDiskReadError;
 }
 
@@ -530,9 +521,7 @@ int TextWriter::Create(const std::string& hostPath) {
   path_ = hostPath;
   status_ = 0;
   buffer_.clear();
-  const int st = OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_);
-  sysError_ = st == kDosOk ? 0 : lastSystemError;
-  return st;
+  return OpenFd(hostPath, O_WRONLY | O_CREAT | O_TRUNC, fd_, sysError_);
 }
 
 int TextWriter::Write(std::string_view bytes) {
@@ -563,7 +552,7 @@ int TextWriter::Truncate() {
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
     if (Sys().Ftruncate(fd_, 0) != 0) {
-      sysError_ = Failed(errno);
+      sysError_ = errno;
       return kDiskWriteError;
     }
     ::lseek(fd_, 0, SEEK_SET);
@@ -575,7 +564,7 @@ int TextWriter::Sync() {
   if (Flush() != kDosOk) return status_;
   // A file system that cannot sync (EINVAL, ENOTSUP) has nothing more to give.
   if (Sys().Fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) {
-    sysError_ = Failed(errno);
+    sysError_ = errno;
     status_ = WriteError(sysError_);
   }
   return status_;
@@ -589,7 +578,7 @@ int TextWriter::Close() {
   if (fd_ < 0) return status_;
   Flush();
   if (Sys().Close(fd_) != 0 && status_ == 0) {
-    sysError_ = Failed(errno);
+    sysError_ = errno;
     status_ = kDiskWriteError;
   }
   fd_ = -1;
@@ -621,7 +610,7 @@ int AtomicTextFile::Commit() {
   int closed = writer_.Close();
   if (st == kDosOk) st = closed;
   if (st == kDosOk && Sys().Rename(temp_.c_str(), target_.c_str()) != 0) {
-    sysError_ = Failed(errno);
+    sysError_ = errno;
     st = OpenError(sysError_, target_);
   }
   if (st == kDosOk) {
@@ -648,16 +637,12 @@ RecordFile::~RecordFile() {
 
 int RecordFile::Create(const std::string& hostPath) {
   Close();
-  const int st = OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_);
-  sysError_ = st == kDosOk ? 0 : lastSystemError;
-  return st;
+  return OpenFd(hostPath, O_RDWR | O_CREAT | O_TRUNC, fd_, sysError_);
 }
 
 int RecordFile::Open(const std::string& hostPath, bool writable) {
   Close();
-  const int st = OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_);
-  sysError_ = st == kDosOk ? 0 : lastSystemError;
-  return st;
+  return OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_, sysError_);
 }
 
 int RecordFile::NotOpen() {
@@ -674,7 +659,7 @@ int RecordFile::Read(std::uint32_t recordNo, common::RecordBytes& bytes) {
         Sys().PRead(fd_, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      sysError_ = Failed(errno);
+      sysError_ = errno;
       return kDiskReadError;
     }
     if (n == 0) {  // past the end, or a torn last record
@@ -695,7 +680,7 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
         Sys().PWrite(fd_, bytes.data() + put, bytes.size() - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      sysError_ = Failed(errno);
+      sysError_ = errno;
       return WriteError(sysError_);
     }
     put += static_cast<std::size_t>(n);
@@ -715,7 +700,7 @@ int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* 
     ssize_t n = Sys().PWrite(fd_, data + put, size - put, offset + static_cast<off_t>(put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      sysError_ = Failed(errno);
+      sysError_ = errno;
       return WriteError(sysError_);
     }
     put += static_cast<std::size_t>(n);
@@ -735,7 +720,7 @@ int RecordFile::Close() {
   int rc = Sys().Close(fd_);
   fd_ = -1;
   if (rc == 0) return kDosOk;
-  sysError_ = Failed(errno);
+  sysError_ = errno;
   return kDiskWriteError;
 }
 

@@ -62,10 +62,6 @@ class FolderListings {
 std::string ResolvePath(std::string_view dosDirectory, std::string_view name, NameMatch match,
                         FolderListings& listings);
 
-// The errno of the latest call of these services that failed (for messages to a person;
-// the programs decide by the DOS status).
-int LastSystemError();
-
 // DOS error number for an errno of an open, read or write on hostPath.
 int OpenError(int err, const std::string& hostPath);
 

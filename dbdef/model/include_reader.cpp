@@ -323,7 +323,7 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-std::string Reason(int status) {
+std::string Reason(int status, int err) {
   switch (status) {
     case platform::kFileNotFound:
       return "no such file";
@@ -332,7 +332,6 @@ std::string Reason(int status) {
     case platform::kAccessDenied:
       return "access denied";
     default: {
-      const int err = platform::LastSystemError();
       std::string why = "DOS error " + std::to_string(status);
       if (err != 0) why += std::string(", ") + std::strerror(err);
       return why;
@@ -359,7 +358,7 @@ std::string ReadIncludeFile(const std::string& hostPath, std::string_view displa
   const std::string name(displayName);
   platform::TextReader in;
   int status = in.Open(hostPath);
-  if (status != 0) return name + ": cannot be read (" + Reason(status) + ")";
+  if (status != 0) return name + ": cannot be read (" + Reason(status, in.SysError()) + ")";
 
   // A definition of ten full levels has 590 lines of under 300 characters: more of either
   // is no include file, and the parser says where once it meets it.
@@ -376,7 +375,7 @@ std::string ReadIncludeFile(const std::string& hostPath, std::string_view displa
   }
   if (status == 0) status = in.Status();
   in.Close();
-  if (status != 0) return name + ": cannot be read (" + Reason(status) + ")";
+  if (status != 0) return name + ": cannot be read (" + Reason(status, in.SysError()) + ")";
 
   const ReadFault fault = ParseIncludeFile(bytes, out);
   if (fault.Ok()) return {};
