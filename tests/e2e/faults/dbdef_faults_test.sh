@@ -127,7 +127,9 @@ wait_exit() {
   done
   fail "dbdef did not end"
 }
-wait_input() {  # wait_input N: until N bytes wait unread on the pane's terminal
+# unread_bytes_are OP N FAILURE: until the bytes waiting unread on the pane's terminal
+# compare to N as OP says (a Python comparison), at most the time limit.
+unread_bytes_are() {
   local tty i
   tty=$(t display -p -t e2e '#{pane_tty}')
   if ! command -v python3 >/dev/null; then
@@ -138,27 +140,14 @@ wait_input() {  # wait_input N: until N bytes wait unread on the pane's terminal
     python3 -c 'import fcntl, os, struct, sys, termios
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
 n = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
-sys.exit(0 if n >= int(sys.argv[2]) else 1)' "$tty" "$1" && return 0
+ok = {">=": n >= int(sys.argv[3]), "==": n == int(sys.argv[3])}[sys.argv[2]]
+sys.exit(0 if ok else 1)' "$tty" "$1" "$2" && return 0
     sleep 0.05
   done
-  fail "the key did not reach the terminal"
+  fail "$3"
 }
-wait_taken() {  # until dbdef has read every byte sent to the pane's terminal
-  local tty i
-  tty=$(t display -p -t e2e '#{pane_tty}')
-  if ! command -v python3 >/dev/null; then
-    sleep 1
-    return 0
-  fi
-  for ((i = 0; i < limit * 20; i++)); do
-    python3 -c 'import fcntl, os, struct, sys, termios
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-n = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
-sys.exit(0 if n == 0 else 1)' "$tty" && return 0
-    sleep 0.05
-  done
-  fail "the keys were not read"
-}
+wait_input() { unread_bytes_are ">=" "$1" "the key did not reach the terminal"; }  # N bytes wait
+wait_taken() { unread_bytes_are "==" 0 "the keys were not read"; }  # dbdef read every byte
 pane_state() {  # the terminal state that a stray control sequence would change
   t display -p -t e2e '#{pane_title}|#{cursor_flag}|#{insert_flag}|#{keypad_cursor_flag}|#{keypad_flag}|#{origin_flag}|#{wrap_flag}|#{mouse_any_flag}|#{alternate_on}'
 }
