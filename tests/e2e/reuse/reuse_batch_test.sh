@@ -9,7 +9,8 @@
 #   same            the 27-line worked example comes back byte for byte, exit 0; also when
 #                   the include file is the earlier file itself
 #   screen-removed  ORDSRCH, then ORDSCR left out of the screens: exit 9, each answer not
-#                   found on standard error, the error text and <<STOP>> in the include file
+#                   taken on standard error with its line, and each level kept whole or not;
+#                   the error text and <<STOP>> in the include file
 #   broken          an earlier file with a count that does not match: exit 9, file and line
 #   harness         tools/generate.sh --reuse --batch, then with a screen removed (exit 14)
 set -euo pipefail
@@ -77,19 +78,21 @@ case $scenario in
     work "$tmp/w1" CUSTSCR ORDSCR
     rc=$(batch "$tmp/w1" "$tmp/prev.inc" "$tmp/w1/out.inc")
     [ "$rc" = 9 ] || fail "without ORDSRCH: exit code $rc"
-    grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: search criteria screen ORDSRCH no longer exists" \
+    grep -qxF "dbdef: $tmp/prev.inc line 27: not taken: level 2: search criteria screen \"ORDSRCH\" no longer exists" \
       "$tmp/w1/stderr" || fail "standard error: $(cat "$tmp/w1/stderr")"
     expect_failed "$tmp/w1" "$tmp/w1/out.inc" "$tmp/prev.inc"
 
     work "$tmp/w2" CUSTSCR ORDSRCH
     rc=$(batch "$tmp/w2" "$tmp/prev.inc" "$tmp/w2/out.inc")
     [ "$rc" = 9 ] || fail "without ORDSCR: exit code $rc"
-    grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: screen ORDSCR no longer exists" \
+    grep -qxF "dbdef: $tmp/prev.inc line 17: not taken: level 2: screen \"ORDSCR\" no longer exists" \
       "$tmp/w2/stderr" || fail "standard error: $(cat "$tmp/w2/stderr")"
-    # The missing screen, then the error's own line, and nothing else.
-    grep -qxF "dbdef: not every answer of $tmp/prev.inc was found" "$tmp/w2/stderr" ||
-      fail "no line for error 9: $(cat "$tmp/w2/stderr")"
-    [ "$(wc -l <"$tmp/w2/stderr")" -eq 2 ] || fail "more than the missing screen: $(cat "$tmp/w2/stderr")"
+    # The missing screen, each level kept whole or not, then the error's own line.
+    printf '%s\n' "dbdef: $tmp/prev.inc line 17: not taken: level 2: screen \"ORDSCR\" no longer exists" \
+      "dbdef: $tmp/prev.inc: level 1 (CUSTOMER): kept whole" \
+      "dbdef: $tmp/prev.inc: level 2 (ORDERS): not kept whole" \
+      "dbdef: not every answer of $tmp/prev.inc was found" >"$tmp/w2/expected-stderr"
+    cmp "$tmp/w2/stderr" "$tmp/w2/expected-stderr" || fail "standard error: $(cat "$tmp/w2/stderr")"
     expect_failed "$tmp/w2" "$tmp/w2/out.inc" "$tmp/prev.inc"
     cmp "$tmp/prev.inc" <(expected_27) || fail "the earlier file was changed"
     ;;
@@ -120,7 +123,7 @@ case $scenario in
       setsid "$root/tools/generate.sh" --reuse --batch "$tmp/app" "$tmp/out.inc" \
       </dev/null >"$tmp/log" 2>&1 || rc=$?
     [ "$rc" = 14 ] || { cat "$tmp/log" >&2; fail "harness exit code $rc, expected 14"; }
-    grep -qF "search criteria screen ORDSRCH no longer exists" "$tmp/log" || fail "$(cat "$tmp/log")"
+    grep -qF 'search criteria screen "ORDSRCH" no longer exists' "$tmp/log" || fail "$(cat "$tmp/log")"
     cmp "$tmp/app/last.inc" "$tmp/prev.inc" || fail "a failed run replaced last.inc"
 
     rc=0
