@@ -116,6 +116,19 @@ TEST_F(ReuseTest, AnEarlierFileDefinesLevelsThatCanBeEnteredAgain) {
   EXPECT_EQ(Include(), CrLf(kWorkedExample));
 }
 
+TEST_F(ReuseTest, F10InTheSearchMenuKeepsTheLevelsSearchScreen) {
+  WorkedExampleFiles();
+  WritePrev(kWorkedExample);
+  // Level 2 entered again: its screens and link as they were, then F10 in the search menu
+  // with the bar moved to <Exit>; F10 then writes at once, ORDSRCH still there.
+  keys_.Push({keys::PgDn, keys::F9, keys::Enter, keys::Enter, keys::Enter});
+  keys_.Push({keys::Home, keys::F10, keys::F10});
+  EXPECT_EQ(RunProgram({"--from", Prev()}), 0);
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_EQ(Include(), CrLf(kWorkedExample));
+  EXPECT_EQ(Trimmed(RowOf(keys_.Screens.back(), 15, 33, 79)), "ORDSRCH") << "shown again";
+}
+
 // One kind of missing answer: the earlier file, what row 25 says first, which question
 // runs at once (row 3), the lines standard error gets, and what the model keeps.
 struct MissingCase {
