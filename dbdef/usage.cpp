@@ -4,6 +4,7 @@ namespace dbdef {
 
 const char* const kHelpText =
     "Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE\n"
+    "       dbdef --show INCLUDE\n"
     "       dbdef --help | --version\n"
     "\n"
     "The Database Definition Screen. Arranges the databases that scrscan found in\n"
@@ -17,6 +18,8 @@ const char* const kHelpText =
     "level on its own: what is found is kept and preselected, what is not is\n"
     "listed on standard error with its line in PREVIOUS. --batch (with --from)\n"
     "writes the include file without a terminal when every answer is found.\n"
+    "--show INCLUDE prints the outline of the definition in an include file, with\n"
+    "no terminal and no work files.\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows (/dev/tty). Keys: arrows,\n"
     "Enter and PgUp/PgDn in the menus, F1 help, F9 enter the shown level again, F10 end\n"
@@ -32,7 +35,9 @@ const char* const kHelpText =
     "file cannot be created; 4 not started with two arguments (or a wrong option);\n"
     "5 a database has only memo fields; 6 writing the include file failed; 7 no\n"
     "database; 8 the definition was abandoned; 9 --batch: an answer of PREVIOUS was not\n"
-    "found. Errors 1, 2, 5, 7, 8 and 9 are written into the include file.\n"
+    "found; 12 --show: the file holds a failed run's error text (shown as it stands);\n"
+    "13 --show: the file cannot be read, is empty or is not an include file.\n"
+    "Errors 1, 2, 5, 7, 8 and 9 are written into the include file.\n"
     "See dbdef(1).\n";
 
 }  // namespace dbdef

@@ -51,8 +51,8 @@ exit_codes() {  # exit_codes PAGE: the entries of EXIT STATUS
     sed -n -e 's/^     \([0-9][0-9]*\( to [0-9][0-9]*\)\{0,1\}\)$/\1/p' \
       -e 't' -e 's/^     \([0-9][0-9]*\)  .*/\1/p'
 }
-[ "$(exit_codes dbdef.1 | tr '\n' ' ')" = "0 1 2 3 4 5 6 7 8 9 " ] ||
-  fail "dbdef.1: EXIT STATUS lists \"$(exit_codes dbdef.1 | tr '\n' ' ')\", not 0 to 9"
+[ "$(exit_codes dbdef.1 | tr '\n' ' ')" = "0 1 2 3 4 5 6 7 8 9 12 13 " ] ||
+  fail "dbdef.1: EXIT STATUS lists \"$(exit_codes dbdef.1 | tr '\n' ' ')\", not 0 to 9, 12, 13"
 [ "$(exit_codes dbdef-generate.1 | tr '\n' ' ')" = "0 1 to 8 9 10 11 12 13 14 " ] ||
   fail "dbdef-generate.1: EXIT STATUS lists \"$(exit_codes dbdef-generate.1 | tr '\n' ' ')\""
 

@@ -454,6 +454,7 @@ TEST_F(ReuseTest, AWrongUseIsError4AndABatchRunKeepsItOffTheTerminal) {
   const std::vector<UseCase> cases = {
       {{"--batch"}, 0, "dbdef: --batch needs --from PREVIOUS"},
       {{"--bogus"}, 1, "dbdef: unknown option --bogus"},
+      {{"--batch", "--show", "x"}, 0, "dbdef: --show comes alone"},
       {{"--bogus", "--batch", "--from", "x"}, 0, "dbdef: unknown option --bogus"},
       {{"--from", "x", "--batch", "extra"}, 0, ""},
   };

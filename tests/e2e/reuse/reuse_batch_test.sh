@@ -13,6 +13,8 @@
 #                   the error text and <<STOP>> in the include file
 #   broken          an earlier file with a count that does not match: exit 9, file and line
 #   harness         tools/generate.sh --reuse --batch, then with a screen removed (exit 14)
+#   show            dbdef --show on the 27 lines: the outline on standard output, exit 0; on
+#                   a failed run's file exit 12, on a file that is none exit 13
 set -euo pipefail
 export LC_ALL=C
 
@@ -129,6 +131,43 @@ case $scenario in
     rc=0
     "$root/tools/generate.sh" --batch "$tmp/app" >"$tmp/log" 2>&1 || rc=$?
     [ "$rc" = 10 ] || fail "--batch alone: exit code $rc"
+    ;;
+  show)
+    mkdir "$tmp/cwd"
+    show() {  # show FILE: dbdef --show without any terminal, in an empty folder
+      local rc=0
+      (cd "$tmp/cwd" && env -u TERM setsid "$dbdef" --show "$1") \
+        </dev/null >"$tmp/stdout" 2>"$tmp/stderr" || rc=$?
+      echo "$rc"
+    }
+    rc=$(show "$tmp/prev.inc")
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/stderr")"
+    printf '%s\n' 'Level 1: CUSTOMER' '  Screens:        CUSTSCR' '  Search screen:  -' \
+      '  Index A:        CUSTNO' '    Fields:       CUSTNO' '    Description:  Customers by number' \
+      '  Index B:        NAME+CITY' '    Fields:       NAME, CITY' '    Description:  Customers by name' \
+      '' 'Level 2: ORDERS' '  Linked by:      CUSTNO (key CUSTNO)' '  Screens:        ORDSCR' \
+      '  Search screen:  ORDSRCH' '  Index A:        CUSTNO+STR(ORDNO,6,0)' '    Fields:       ORDNO' \
+      '    Description:  Orders by number' >"$tmp/expected"
+    cmp "$tmp/stdout" "$tmp/expected" || { diff "$tmp/stdout" "$tmp/expected" >&2; fail "the outline differs"; }
+    [ ! -s "$tmp/stderr" ] || fail "standard error: $(cat "$tmp/stderr")"
+    [ -z "$(ls -A "$tmp/cwd")" ] || fail "files were made: $(ls -A "$tmp/cwd")"
+
+    printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>' >"$tmp/failed.inc"
+    rc=$(show "$tmp/failed.inc")
+    [ "$rc" = 12 ] || fail "a failed run's file: exit code $rc"
+    printf '%s\n' ' Database definition aborted by user.' '<<STOP>>' | cmp - "$tmp/stdout" ||
+      fail "the error text: $(cat "$tmp/stdout")"
+
+    rc=$(show "$tmp/none.inc")
+    [ "$rc" = 13 ] || fail "no such file: exit code $rc"
+    grep -qxF "dbdef: $tmp/none.inc: cannot be read (no such file)" "$tmp/stderr" ||
+      fail "standard error: $(cat "$tmp/stderr")"
+    sed 's/dbf2indtot=1/dbf2indtot=3/' "$tmp/prev.inc" >"$tmp/bad.inc"
+    rc=$(show "$tmp/bad.inc")
+    [ "$rc" = 13 ] || fail "a broken file: exit code $rc"
+    grep -qxF "dbdef: $tmp/bad.inc line 24: dbf2indtot=3 does not match the 1 indexes above it" \
+      "$tmp/stderr" || fail "standard error: $(cat "$tmp/stderr")"
+    [ ! -s "$tmp/stdout" ] || fail "standard output: $(cat "$tmp/stdout")"
     ;;
   *)
     echo "unknown scenario $scenario" >&2
