@@ -266,8 +266,9 @@ std::string ReadIncludeBytes(const std::string& hostPath, std::string_view displ
   bytes.resize(got);
   if (err != 0) {
     bytes.clear();
-    return std::string(displayName) + ": cannot be read (" + Reason(platform::kDiskReadError, err) +
-           ")";
+    // A folder opens but gives no bytes: refused as the other file services refuse it.
+    const int status = err == EISDIR ? platform::kAccessDenied : platform::kDiskReadError;
+    return std::string(displayName) + ": cannot be read (" + Reason(status, err) + ")";
   }
   return {};
 }
