@@ -145,7 +145,9 @@ class Taker {
     LevelEntry& entry = m_.Levels[l];
     const int d = entry.Database;
     if (l > file_.LevelCount) {
-      Missing(l, 0, "the file has no level for it (database " + m_.Databases[d].Name.Str() + ")");
+      Missing(
+          l, 0,
+          "the file has no level for it (database " + Quoted(m_.Databases[d].Name.View()) + ")");
     } else {
       const IncludeLevel& level = file_.Levels[l];
       TakeScreens(l, level);
@@ -193,7 +195,7 @@ class Taker {
     if (!TermOf(level.LinkField.View(), n, term)) {
       Missing(l, level.LinkLine,
               "link field " + Quoted(level.LinkField.View()) + " is not a field of " +
-                  above.Name.Str());
+                  Quoted(above.Name.View()));
       return;
     }
     above.LinkField = level.LinkField;
@@ -215,7 +217,7 @@ class Taker {
   // fields found as preselections.
   void TakeIndexes(int l, const IncludeLevel& level) {
     const int d = m_.Levels[l].Database;
-    const std::string database = m_.Databases[d].Name.Str();
+    const std::string database = Quoted(m_.Databases[d].Name.View());
     IndexSet& set = m_.IndexSets[d];
     if (level.IndexCount == 0) Missing(l, level.IndexTotalLine, "the file gives no index");
     const int n = BuildDatabaseFieldList(d, 1);

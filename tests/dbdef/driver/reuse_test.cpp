@@ -181,9 +181,10 @@ TEST_F(ReuseTest, EachLevelKeepsWhatIsFoundAndTellsWhatIsNot) {
        level2Whole},
       {"level 1: an index field that is not a field of the database",
        Changed("CITY", "TOWN"),
-       "level 1: field \"TOWN\" of index B is not a field of CUSTOMER",
+       "level 1: field \"TOWN\" of index B is not a field of \"CUSTOMER\"",
        dbSelect,
-       {p + " line 11: not taken: level 1: field \"TOWN\" of index B is not a field of CUSTOMER",
+       {p + " line 11: not taken: level 1: field \"TOWN\" of index B is not a field of "
+            "\"CUSTOMER\"",
         level(1, "CUSTOMER", false), level(2, "ORDERS", true)},
        // Index A stays counted; index B keeps its found field as a preselection.
        "CUSTOMER|CUSTSCR|||1|A=CUSTNO:Customers by number B=NAME:Customers by name",
@@ -206,9 +207,9 @@ TEST_F(ReuseTest, EachLevelKeepsWhatIsFoundAndTellsWhatIsNot) {
        "ORDERS||ORDSRCH|CUSTNO|1|A=ORDNO:Orders by number"},
       {"level 2: a link field that is not a field of the level above",
        Changed("link=CUSTNO", "link=CUSTID"),
-       "level 2: link field \"CUSTID\" is not a field of CUSTOMER",
+       "level 2: link field \"CUSTID\" is not a field of \"CUSTOMER\"",
        screens2,
-       {p + " line 25: not taken: level 2: link field \"CUSTID\" is not a field of CUSTOMER"},
+       {p + " line 25: not taken: level 2: link field \"CUSTID\" is not a field of \"CUSTOMER\""},
        level1Whole,
        "ORDERS|ORDSCR|ORDSRCH||1|A=ORDNO:Orders by number"},
       {"level 2: a search screen that no longer exists",
@@ -228,9 +229,9 @@ TEST_F(ReuseTest, EachLevelKeepsWhatIsFoundAndTellsWhatIsNot) {
        "ORDERS|ORDSCR|ORDSRCH|CUSTNO|0|"},
       {"level 2: a level the file does not have",
        noLevel2,
-       "level 2: the file has no level for it (database ORDERS)",
+       "level 2: the file has no level for it (database \"ORDERS\")",
        screens2,
-       {p + ": not taken: level 2: the file has no level for it (database ORDERS)"},
+       {p + ": not taken: level 2: the file has no level for it (database \"ORDERS\")"},
        level1Whole,
        "ORDERS||||0|"},
   };
@@ -397,11 +398,11 @@ TEST_F(ReuseTest, BatchRunsWriteTheWholeDefinitionOrFailWithCode9) {
        Changed("CITY", "TOWN"),
        9,
        {"prev.inc line 11: not taken: level 1: field \"TOWN\" of index B is not a field of "
-        "CUSTOMER\n"}},
+        "\"CUSTOMER\"\n"}},
       {"a level missing",
        std::vector<std::string>(kWorkedExample.begin(), kWorkedExample.begin() + 15),
        9,
-       {"not taken: level 2: the file has no level for it (database ORDERS)"}},
+       {"not taken: level 2: the file has no level for it (database \"ORDERS\")"}},
       {"a level too many",
        [] {
          std::vector<std::string> l = kWorkedExample;
