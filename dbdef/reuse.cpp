@@ -20,8 +20,9 @@ namespace {
 // The editor that takes an index description holds 73 characters, each one it can type.
 constexpr std::size_t kDescriptionWidth = 73;
 
+// A name of a file, quoted, its bytes made safe for a terminal.
 std::string Quoted(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
+  return "\"" + Readable(name) + "\"";
 }
 
 std::string IndexName(int i) {
@@ -271,14 +272,14 @@ class Taker {
     const IncludeLevel now = LevelForm(l);
     if (l >= 2 && now.LinkField == level.LinkField.View() &&
         !(now.LinkExpression == level.LinkExpression.View())) {
-      taken_.Changed.push_back(
-          {l, level.LinkExpressionLine, "link expression now " + now.LinkExpression.Str()});
+      taken_.Changed.push_back({l, level.LinkExpressionLine,
+                                "link expression now " + Readable(now.LinkExpression.View())});
     }
     if (fromFile_[l] == 0) return;
     for (int i = 1; i <= now.IndexCount && i <= level.IndexCount; ++i) {
       if (!(now.Indexes[i].Key == level.Indexes[i].Key.View())) {
-        taken_.Changed.push_back(
-            {l, level.Indexes[i].KeyLine, IndexName(i) + " now " + now.Indexes[i].Key.Str()});
+        taken_.Changed.push_back({l, level.Indexes[i].KeyLine,
+                                  IndexName(i) + " now " + Readable(now.Indexes[i].Key.View())});
       }
     }
   }
@@ -372,7 +373,7 @@ std::vector<std::string> NoticeLines(const TakenAnswers& taken) {
       const bool whole =
           std::find(taken.NotWhole.begin(), taken.NotWhole.end(), l) == taken.NotWhole.end();
       lines.push_back(name + ": level " + std::to_string(l) + " (" +
-                      m.Databases[m.Levels[l].Database].Name.Str() +
+                      Readable(m.Databases[m.Levels[l].Database].Name.View()) +
                       "): " + (whole ? "kept whole" : "not kept whole"));
     }
   }

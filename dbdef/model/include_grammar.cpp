@@ -1,5 +1,7 @@
 #include "dbdef/model/include_grammar.h"
 
+#include "platform/cp437.h"
+
 namespace dbdef {
 namespace {
 
@@ -86,6 +88,24 @@ bool ParseKeyText(std::string_view key, Kind& what, int& level, int& i, int& f) 
 
 bool ParseCount(std::string_view text, int& value) {
   return TakeNumber(text, value) && text.empty();
+}
+
+std::string Readable(std::string_view text, bool utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else if (b >= 0x80 && utf8) {
+      platform::AppendUtf8(out, platform::kCp437ToUnicode[b]);
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> IncludeLines(const IncludeDefinition& definition) {

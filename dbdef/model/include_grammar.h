@@ -178,6 +178,11 @@ void EmitLevel(int l, IncludeLevel level, Emit&& emit) {
   WalkLevel(writer, l, level);
 }
 
+// A name or text of the file for a person: printable ASCII as it is, the code page 437
+// characters above it in the locale's characters (UTF-8; "\xNN" in another locale),
+// control bytes as "\xNN", so that no byte of a file reaches a terminal as a command.
+std::string Readable(std::string_view text, bool utf8 = false);
+
 // The lines of a definition's form, as the writer writes them (without line ends).
 std::vector<std::string> IncludeLines(const IncludeDefinition& definition);
 

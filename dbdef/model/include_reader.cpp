@@ -103,10 +103,10 @@ class LevelReader {
     line = LineNo() - 1;
     int n = 0;
     if (!ParseCount(value, n)) {
-      throw Fault{line, key + "=" + std::string(value) + " is not a count"};
+      throw Fault{line, key + "=" + Readable(value) + " is not a count"};
     }
     if (n != counted) {
-      throw Fault{line, key + "=" + std::string(value) + " does not match the " +
+      throw Fault{line, key + "=" + Readable(value) + " does not match the " +
                             std::to_string(counted) + " " + std::string(SpellingOf(what).Value) +
                             " above it"};
     }

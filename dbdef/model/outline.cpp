@@ -28,24 +28,6 @@ std::string OrDash(std::string text) {
 
 }  // namespace
 
-std::string Readable(std::string_view text, bool utf8) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else if (b >= 0x80 && utf8) {
-      platform::AppendUtf8(out, platform::kCp437ToUnicode[b]);
-    } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
 std::string Outline(const IncludeDefinition& definition, bool utf8) {
   auto text = [utf8](std::string_view t) { return Readable(t, utf8); };
   std::string out;

@@ -14,11 +14,6 @@ namespace dbdef {
 inline constexpr int kShowErrorText = 12;     // the file holds a failed run's message
 inline constexpr int kShowNoDefinition = 13;  // unreadable, empty, or not an include file
 
-// A name or text of the file for a person: printable ASCII as it is, the code page 437
-// characters above it in the locale's characters (UTF-8; "\xNN" in another locale),
-// control bytes as "\xNN".
-std::string Readable(std::string_view text, bool utf8);
-
 // The outline of a definition; every line ends in a line feed, a blank line between levels.
 std::string Outline(const IncludeDefinition& definition, bool utf8);
 
