@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/diagnostic.h"
 #include "scrscan/driver.h"
 #include "tests/dbdef/driver/driver_fixture.h"
 #include "tests/dbdef/worked_example.h"
@@ -125,6 +126,49 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
   }
   EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
   EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+}
+
+// The earlier include file of a --batch run read with each of its calls failed in turn:
+// the definition written whole, or error 9 naming the file and why; never a part.
+TEST_F(DbdefFileFaultsTest, EveryCallOnTheEarlierFileFailedInTurn) {
+  auto run = [&](std::string& told) {
+    WriteFile(dir_ / "prev.inc", CrLf(kWorkedExample));
+    const int code = RunProgram({"--batch", "--from", (dir_ / "prev.inc").string()});
+    told.clear();
+    for (const std::string& line : platform::DeferredDiagnostics()) told += line + "\n";
+    platform::ClearDeferredDiagnostics();
+    return code;
+  };
+  ScanExample();
+  std::array<int, test_support::kFileCallKinds> calls{};
+  std::string told;
+  {
+    ScopedFileFaults counting({FileCall::Open, 0, EIO, "/prev.inc"});
+    ASSERT_EQ(run(told), 0) << told;
+    calls = counting.Counts();
+  }
+  ASSERT_EQ(calls[static_cast<int>(FileCall::Open)], 1);
+  ASSERT_GE(calls[static_cast<int>(FileCall::Read)], 1);
+  for (FileFault fault : test_support::EveryFault(calls)) {
+    fault.PathEnd = "/prev.inc";
+    SCOPED_TRACE(Describe(fault));
+    ScanExample();
+    int code = 0;
+    {
+      ScopedFileFaults failing(fault);
+      code = run(told);
+    }
+    if (fault.Call == FileCall::Close) {
+      EXPECT_EQ(code, 0) << "the bytes were read whole";
+      EXPECT_EQ(Include(), CrLf(kWorkedExample));
+      continue;
+    }
+    EXPECT_EQ(code, 9);
+    EXPECT_EQ(Include(), CrLf({" Could not take every answer from previous include file " +
+                                   (dir_ / "prev.inc").string(),
+                               "<<STOP>>"}));
+    EXPECT_NE(told.find("prev.inc: cannot be read ("), std::string::npos) << told;
+  }
 }
 
 // A screen parameter file that cannot be read while a field list is built ends the run
