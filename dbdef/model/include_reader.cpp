@@ -252,11 +252,12 @@ std::string ReadIncludeBytes(const std::string& hostPath, std::string_view displ
   // A definition of ten full levels has under 600 lines of under 300 characters: what
   // lies past this is no include file, and the parser says where once it meets it.
   constexpr std::size_t kMost = 1 << 20;
-  bytes.resize(kMost);
+  constexpr std::size_t kChunk = 64 * 1024;
   std::size_t got = 0;
   int err = 0;
   while (got < kMost) {
-    const ssize_t n = sys.Read(fd, bytes.data() + got, kMost - got);
+    bytes.resize(got + kChunk);
+    const ssize_t n = sys.Read(fd, bytes.data() + got, kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
     if (n <= 0) break;
