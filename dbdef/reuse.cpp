@@ -75,8 +75,11 @@ class Taker {
     FindDatabases();
     PlaceLevels();
     for (int l = 1; l <= count_; ++l) FillLevel(l);
+    // Told in the order of the file: by level, then by line.
     std::stable_sort(taken_.Missing.begin(), taken_.Missing.end(),
-                     [](const AnswerNote& a, const AnswerNote& b) { return a.Level < b.Level; });
+                     [](const AnswerNote& a, const AnswerNote& b) {
+                       return a.Level != b.Level ? a.Level < b.Level : a.Line < b.Line;
+                     });
     return std::move(taken_);
   }
 
@@ -166,8 +169,9 @@ class Taker {
 
   void TakeScreens(int l, const IncludeLevel& level) {
     LevelEntry& entry = m_.Levels[l];
-    if (level.ScreenTotal == 0)
+    if (level.ScreenTotal == 0) {
       Missing(l, level.ScreenTotalLine, "the file gives no data entry screen");
+    }
     int kept = 0;
     for (int s = 1; s <= level.ScreenTotal; ++s) {
       const std::string_view name = level.Screens[s].View();
