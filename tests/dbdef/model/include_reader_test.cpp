@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "dbdef/model/options.h"
 #include "model_fixture.h"
 #include "tests/dbdef/worked_example.h"
@@ -76,6 +78,25 @@ TEST(IncludeReaderTest, ALastLineCutAfterItsCrIsACutFile) {
   bytes.pop_back();  // a last line without any line end is whole
   EXPECT_TRUE(ParseIncludeFile(bytes, p).Ok());
   EXPECT_EQ(p.LevelCount, 2);
+}
+
+TEST(IncludeGrammarTest, EveryKeyReadsBackAsTheDirectiveThatSpelledIt) {
+  // Unambiguous spellings: no key of one directive is read as another's.
+  for (const Spelling& s : kDirectives) {
+    for (const auto& [l, i, f] :
+         {std::array{1, 1, 1}, std::array{10, 3, 10}, std::array{2, 13, 7}}) {
+      const std::string key = KeyText(s.What, l, i, f);
+      SCOPED_TRACE(key);
+      Kind what = Kind::Separator;
+      int level = 0, ii = 0, ff = 0;
+      ASSERT_TRUE(ParseKeyText(key, what, level, ii, ff));
+      EXPECT_EQ(what, s.What);
+      EXPECT_EQ(level, l);
+      EXPECT_EQ(KeyText(what, level, ii, ff), key);
+    }
+  }
+  EXPECT_EQ(KeyText(Kind::IndexField, 1, 2, 1), "dbf1ind2f1");
+  EXPECT_EQ(DirectiveLine(Kind::IndexDescription, 2, 1, 0, "x"), "<<SET dbf2indsc1=x>>");
 }
 
 struct BrokenCase {
