@@ -96,6 +96,7 @@ void RunBatch() {
   const TakenAnswers taken = TakePreviousAnswers();
   TellOnStandardError(taken, true);
   if (!taken.Whole()) ReportError(9);
+  ReportIfInterrupted();
   FinishDefinition();
 }
 

@@ -3,8 +3,10 @@
 
 #include "common/info_options.h"
 #include "dbdef/driver.h"
+#include "dbdef/model/former_definition.h"
 #include "dbdef/model/startup.h"
 #include "dbdef/usage.h"
+#include "platform/diagnostic.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
 
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     dbdef::StartUp(argc, argv);
     dbdef::RunDefinition();
   } catch (const platform::ProgramExit& exit) {
+    // No new definition was written: say where the one the include file held is kept.
+    if (const std::string notice = dbdef::FormerDefinitionNotice(); !notice.empty())
+      platform::DeferDiagnostic(platform::DiagnosticLine("dbdef", notice));
     return exit.Code;
   }
   return 0;

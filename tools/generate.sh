@@ -187,9 +187,33 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$app/screens.lst"
 [ "${#screens[@]}" -le 36 ] || die 10 "screens.lst lists ${#screens[@]} screens; at most 36 fit"
 
-last=${DBTOOLS_LAST_INCLUDE:-$app/last.inc}
+# --- where the last include file is kept -----------------------------------------------
+# In the application folder, unless that is not writable or is the installed package's
+# data: then in the user's state folder, one folder per application, keyed by its real path.
+state_last=${XDG_STATE_HOME:-${HOME:-/nonexistent}/.local/state}/dbtools/$(basename "$app")-$(printf '%s' "$app" | sha256sum | cut -c1-16)/last.inc
+app_last=$app/last.inc
+keep_in_app=1
+[ -w "$app" ] || keep_in_app=0
+for data in /usr/share/dbtools /usr/share/doc/dbtools "$here/../share/dbtools"; do
+  [ -n "$installed_helpers" ] || [ "$data" != "$here/../share/dbtools" ] || continue
+  [ -d "$data" ] || continue
+  data=$(cd "$data" && pwd -P)
+  case $app/ in "$data"/*) keep_in_app=0 ;; esac
+done
+if [ -n "${DBTOOLS_LAST_INCLUDE:-}" ]; then
+  last=$DBTOOLS_LAST_INCLUDE
+  found_last=$last
+elif [ "$keep_in_app" -eq 1 ]; then
+  last=$app_last
+  found_last=$app_last
+  [ -f "$found_last" ] || found_last=$state_last
+else
+  last=$state_last
+  found_last=$app_last
+  [ -f "$found_last" ] || found_last=$state_last
+fi
 if [ "$reuse" -eq 1 ]; then
-  previous=$last
+  previous=$found_last
   [ -f "$previous" ] || die 10 "no earlier include file $previous" \
     "It is kept there after a run in which dbdef wrote the include file: run once without --reuse."
 fi
@@ -207,6 +231,13 @@ if [ $# -eq 2 ]; then
   include=$2
   case $include in /*) ;; *) include=$PWD/$include ;; esac
   case $include in *\\*) die 10 "the include file's path contains a backslash: $include" ;; esac
+  # The kept include file holds the answers --reuse starts from: a run never writes into it.
+  for kept in "$last" "$found_last" "$app_last" "$state_last"; do
+    if [ "$include" = "$kept" ] || { [ -e "$include" ] && [ "$include" -ef "$kept" ]; }; then
+      die 10 "the include file $include is the kept last include file; name another one" \
+        "The harness keeps the last include file there for --reuse."
+    fi
+  done
 fi
 
 # --- work directory and selection file ------------------------------------------------
@@ -237,6 +268,10 @@ rc=0
 if [ -s "$work/scrscan.stderr" ]; then
   echo "scrscan said on standard error:"
   show_text "$work/scrscan.stderr"
+fi
+if [ "$rc" -eq 1 ]; then
+  die 16 "scrscan did not scan: another run is using the work folder $work." \
+    "Wait for the other run to end, or end it, then run this command again."
 fi
 [ "$rc" -eq 0 ] || die 13 "scrscan ended with exit code $rc (it always ends with 0 when it runs to its end)."
 if [ ! -f "$work/$KTP" ]; then
@@ -326,6 +361,10 @@ case $rc in
   7) what="the screens name no database" ;;
   8) what="the definition was abandoned" ;;
   9) what="not every answer of the earlier include file was found (listed above)" ;;
+  10) die 15 "dbdef could not keep the former definition of $include as a copy beside it (reason above); it left the include file as it was." \
+    "Make room or give write access in the include file's folder, or move the file away, and run the command again." ;;
+  11) die 16 "dbdef did not start: another run is using the work folder $work." \
+    "Wait for the other run to end, or end it, then run this command again." ;;
   *) die 13 "dbdef ended abnormally (exit code $rc)." ;;
 esac
 
@@ -349,6 +388,7 @@ if [ "$rc" -ne 0 ]; then
 fi
 if [ "$rc" -eq 0 ]; then
   # The application's last include file, for the next run's --reuse: replaced whole.
+  mkdir -p -- "$(dirname "$last")" 2>/dev/null || true
   if cp "$include" "$last.tmp$$" 2>/dev/null && mv -f "$last.tmp$$" "$last"; then
     echo "Kept as $last (tools/generate.sh --reuse [--batch] uses it)."
   else

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 namespace dbdef {
@@ -175,6 +176,14 @@ void ReportError(int number) {
   }
   if (!files.InputName.empty()) platform::DeleteFile(files.InputName);
   throw platform::ProgramExit{number};
+}
+
+void ReportIfInterrupted() {
+  if (!platform::signals::Interrupted()) return;
+  const std::string name(platform::signals::InterruptName());
+  NoteCause("definition abandoned: " + (name.empty() ? std::string("a signal") : name) +
+            " received");
+  ReportError(8);
 }
 
 void RefuseInput(std::string_view why) {

@@ -5,6 +5,7 @@
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
 #include "platform/dos_file.h"
+#include "platform/signals.h"
 
 namespace dbdef {
 namespace {
@@ -71,6 +72,7 @@ void WriteIncludeFile() {
   // The directives of a regular include file go to a temporary file beside it, renamed over
   // it once whole and on disk: a failure leaves the include file as the start-up made it,
   // never torn. A device or a pipe is written in place.
+  ReportIfInterrupted();
   std::string target;
   int mode = -1;
   bool inPlace = !platform::RegularFileBehind(platform::HostPath(files.IncludeName), target, mode);
@@ -93,6 +95,12 @@ void WriteIncludeFile() {
     // A close that fails may have lost the last bytes: that is a torn file as well.
     if (out.Close() != 0) fail(out.SysError());
     return;
+  }
+  // A signal that came while the definition was written ends the run before the new file
+  // takes the include file's place; one that comes after it changes nothing.
+  if (platform::signals::Interrupted()) {
+    atomic.Abandon();
+    ReportIfInterrupted();
   }
   if (atomic.Commit() != 0) fail(atomic.SysError());
   files.IncludeText.Close();  // the empty file of the start-up, now replaced
