@@ -6,7 +6,6 @@
 #include "dbdef/model/former_definition.h"
 #include "dbdef/model/startup.h"
 #include "dbdef/usage.h"
-#include "platform/diagnostic.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
 
@@ -19,8 +18,7 @@ int main(int argc, char** argv) {
     dbdef::RunDefinition();
   } catch (const platform::ProgramExit& exit) {
     // No new definition was written: say where the one the include file held is kept.
-    if (const std::string notice = dbdef::FormerDefinitionNotice(); !notice.empty())
-      platform::DeferDiagnostic(platform::DiagnosticLine("dbdef", notice));
+    dbdef::TellWhereFormerIs();
     return exit.Code;
   }
   return 0;

@@ -57,10 +57,15 @@ void KeepFormerDefinition(const std::string& includeName, const std::string& pre
   FormerDefinition& former = Former();
   former = {};
   const std::string host = platform::HostPath(includeName);
-  std::string real;
-  int mode = -1;
   // A link is followed: its target's contents are kept beside the link's own name.
-  if (!platform::RegularFileBehind(host, real, mode) || mode < 0) return;
+  struct stat st {};
+  if (platform::Sys().Stat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return;  // no file yet: nothing to keep
+    CannotKeep(includeName + "~", includeName, errno);
+  }
+  if (!S_ISREG(st.st_mode)) return;  // a device or a pipe holds no definition to keep
+  const int mode = static_cast<int>(st.st_mode & 07777);
+  const std::string& real = host;
   std::string bytes;
   const platform::WholeRead read = platform::ReadRegularFile(real, kErrorTextMost, bytes);
   if (read.NotRegular || read.Status == platform::kFileNotFound ||
@@ -87,6 +92,11 @@ std::string FormerDefinitionNotice() {
   const FormerDefinition& former = Former();
   if (former.KeptIn.empty() || former.Replaced) return {};
   return "the former definition is kept in " + former.KeptIn;
+}
+
+void TellWhereFormerIs() {
+  if (const std::string notice = FormerDefinitionNotice(); !notice.empty())
+    platform::DeferDiagnostic(platform::DiagnosticLine("dbdef", platform::SafeForTerminal(notice)));
 }
 
 }  // namespace dbdef

@@ -28,5 +28,7 @@ void KeepFormerDefinition(const std::string& includeName, const std::string& pre
 // The line for standard error of a run that ends without a new definition: where the
 // former one is kept; empty when no copy was made or a new definition was written.
 std::string FormerDefinitionNotice();
+// Keeps that line for standard error, when there is one (at every end but a normal one).
+void TellWhereFormerIs();
 
 }  // namespace dbdef

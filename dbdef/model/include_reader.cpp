@@ -332,6 +332,17 @@ std::string Reason(int status, int err) {
 
 }  // namespace
 
+ReadFault ParseIncludeFile(std::string_view bytes, PreviousDefinition& out) {
+  out = PreviousDefinition{};
+  try {
+    Parser(bytes).Run(out);
+  } catch (const Fault& fault) {
+    out = PreviousDefinition{};
+    return ReadFault{fault.Line, fault.Why};
+  }
+  return {};
+}
+
 std::string ReadIncludeFile(const std::string& hostPath, std::string_view displayName,
                             PreviousDefinition& out) {
   out = PreviousDefinition{};
@@ -344,11 +355,13 @@ std::string ReadIncludeFile(const std::string& hostPath, std::string_view displa
   const platform::WholeRead read = platform::ReadRegularFile(hostPath, kLargest, bytes);
   if (read.NotRegular) return name + ": cannot be read (not a regular file)";
   if (read.Status != 0) return name + ": cannot be read (" + Reason(read.Status, read.SysError) + ")";
-  if (read.TooLarge) {
-    return name + ": cannot be read (larger than " + std::to_string(kLargest >> 20) +
-           " MiB: no include file)";
-  }
   const ReadFault fault = ParseIncludeFile(bytes, out);
+  if (read.TooLarge) {
+    // The first line that is no directive says more than the size does.
+    out = PreviousDefinition{};
+    if (fault.Ok() || fault.Line == 0)
+      return name + ": larger than " + std::to_string(kLargest >> 20) + " MiB: no include file";
+  }
   if (fault.Ok()) return {};
   return name + " line " + std::to_string(fault.Line) + ": " + fault.Why;
 }

@@ -102,7 +102,12 @@ void WriteIncludeFile() {
     atomic.Abandon();
     ReportIfInterrupted();
   }
-  if (atomic.Commit() != 0) fail(atomic.SysError());
+  if (atomic.Commit() != 0) {
+    // The rename may have been made before the folder could not be synced: the file in
+    // place is then emptied by its name, as error 6 leaves it, not through the replaced one.
+    files.IncludeText.Close();
+    fail(atomic.SysError());
+  }
   files.IncludeText.Close();  // the empty file of the start-up, now replaced
 }
 
