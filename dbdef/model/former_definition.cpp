@@ -30,10 +30,11 @@ bool Exists(const std::string& hostPath) {
 }
 
 [[noreturn]] void CannotKeep(const std::string& copyName, const std::string& includeName, int err) {
-  platform::DeferDiagnostic(platform::DiagnosticLine(
-      "dbdef", "cannot keep the former definition of " + includeName + " as " + copyName +
-                   "; the include file was left as it was",
-      err));
+  platform::DeferDiagnostic(platform::DiagnosticLine("dbdef",
+                                                     "cannot keep the former definition of " +
+                                                         includeName + " as " + copyName +
+                                                         "; the include file was left as it was",
+                                                     err));
   throw platform::ProgramExit{10};
 }
 

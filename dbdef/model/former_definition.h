@@ -9,8 +9,8 @@
 namespace dbdef {
 
 struct FormerDefinition {
-  std::string KeptIn;       // the copy's name as given (NAME~ or NAME.~N~); empty: none made
-  bool Replaced = false;    // a new definition took the include file's place
+  std::string KeptIn;     // the copy's name as given (NAME~ or NAME.~N~); empty: none made
+  bool Replaced = false;  // a new definition took the include file's place
 };
 FormerDefinition& Former();
 

@@ -354,7 +354,8 @@ std::string ReadIncludeFile(const std::string& hostPath, std::string_view displa
   std::string bytes;
   const platform::WholeRead read = platform::ReadRegularFile(hostPath, kLargest, bytes);
   if (read.NotRegular) return name + ": cannot be read (not a regular file)";
-  if (read.Status != 0) return name + ": cannot be read (" + Reason(read.Status, read.SysError) + ")";
+  if (read.Status != 0)
+    return name + ": cannot be read (" + Reason(read.Status, read.SysError) + ")";
   const ReadFault fault = ParseIncludeFile(bytes, out);
   if (read.TooLarge) {
     // The first line that is no directive says more than the size does.

@@ -1,5 +1,6 @@
 #include "dbdef/model/startup.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -68,17 +69,31 @@ void RefuseWorkFileAsInclude(const std::string& includeHost, const std::string& 
   };
   const Named inputs[] = {
       {"the parameter file", paramHost},
-      {"the screen parameter file",
-       platform::ResolvePath(directory, common::kScreenParamFileName, platform::NameMatch::AnyCase)},
-      {"the database list file",
-       platform::ResolvePath(directory, common::kDatabaseListFileName,
-                             platform::NameMatch::AnyCase)},
+      {"the screen parameter file", platform::ResolvePath(directory, common::kScreenParamFileName,
+                                                          platform::NameMatch::AnyCase)},
+      {"the database list file", platform::ResolvePath(directory, common::kDatabaseListFileName,
+                                                       platform::NameMatch::AnyCase)},
       {"the selection file",
        platform::ResolvePath(directory, common::kSelectionFileName, platform::NameMatch::AnyCase)},
   };
+  // The work files are found in any case: an include file of such a name in the work folder
+  // would be taken for one of them.
+  const std::size_t slash = includeHost.find_last_of('/');
+  const std::string includeFolder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : includeHost.substr(0, slash));
+  const std::string includeBase =
+      slash == std::string::npos ? includeHost : includeHost.substr(slash + 1);
+  const std::string workFolder = platform::HostPath(directory);
+  const bool inWorkFolder =
+      !directory.empty() && SameFile(includeFolder, workFolder.empty() ? "/" : workFolder);
+  auto named = [&](const std::string& path) {
+    const std::string base = path.substr(path.find_last_of('/') + 1);
+    return inWorkFolder && strcasecmp(base.c_str(), includeBase.c_str()) == 0;
+  };
   for (const Named& input : inputs) {
     if (directory.empty() && input.Path != paramHost) continue;
-    if (!SameFile(includeHost, input.Path)) continue;
+    if (!SameFile(includeHost, input.Path) && (input.Path == paramHost || !named(input.Path)))
+      continue;
     NoteCause(Files().IncludeName + " is " + input.What + " " + input.Path +
               "; name another include file");
     ReportError(3);
@@ -202,8 +217,7 @@ void FinishDefinition() {
     if (const int st = platform::DeleteFile(files.InputName);
         st != platform::kDosOk && st != platform::kFileNotFound) {
       platform::DeferDiagnostic(platform::DiagnosticLine(
-          "dbdef", "the database list file " + files.InputName + " could not be removed",
-          errno));
+          "dbdef", "the database list file " + files.InputName + " could not be removed", errno));
     }
   }
 }
