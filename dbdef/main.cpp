@@ -7,6 +7,7 @@
 #include "dbdef/model/startup.h"
 #include "dbdef/usage.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 int main(int argc, char** argv) {
@@ -17,9 +18,12 @@ int main(int argc, char** argv) {
     dbdef::StartUp(argc, argv);
     dbdef::RunDefinition();
   } catch (const platform::ProgramExit& exit) {
+    // The outcome is in the files: a signal from here on changes nothing.
+    platform::signals::HoldOffUntilExit();
     // No new definition was written: say where the one the include file held is kept.
     dbdef::TellWhereFormerIs();
     return exit.Code;
   }
+  platform::signals::HoldOffUntilExit();
   return 0;
 }

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prereq.sh
 need "command -v tmux" tmux
+# The signal tests need strace to deliver a signal at a chosen system call; skipped without.
+want "command -v strace" strace || true
 # The manual pages' test is skipped without mandoc.
 want "command -v mandoc" mandoc || true
 preset=${1:-default}
