@@ -107,7 +107,9 @@ void ReportError(int number) {
   ModelFiles& files = Files();
   NotedCause cause = noted.Noted ? noted : NotedCause{true, DefaultCause(number), 0};
   noted = {};
-  platform::DeferDiagnostic(platform::DiagnosticLine(kProgram, cause.Message, cause.Err));
+  // Names in the cause may come from files: their control bytes never reach a terminal.
+  platform::DeferDiagnostic(
+      platform::DiagnosticLine(kProgram, platform::SafeForTerminal(cause.Message), cause.Err));
   switch (number) {
     case 1:
       IncludeLines({" could  not read the temporary file", StatusLine(Model().IoStatus)});

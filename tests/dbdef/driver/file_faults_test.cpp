@@ -194,6 +194,10 @@ TEST_F(DbdefFileFaultsTest, AReadErrorInTheFieldListIsError1) {
     EXPECT_EQ(Include(),
               CrLf({" could  not read the temporary file", "Disk read error", "<<STOP>>"}));
     EXPECT_FALSE(fs::exists(dir_ / "qwd$$$$$.tmp"));
+    // Standard error names the file that failed, and the system's words for why.
+    EXPECT_NE(told.find("of " + (dir_ / "ktp$$$$$.tmp").string() + ": Input/output error"),
+              std::string::npos)
+        << told;
   }
 }
 

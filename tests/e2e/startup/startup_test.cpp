@@ -469,4 +469,26 @@ TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
   EXPECT_EQ(run.ShellStatus(), 0) << "the lock went with its descriptor: " << run.Output;
 }
 
+TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
+  const fs::path folder = root_ / "names";
+  fs::create_directories(folder);
+  const std::string dosDir = folder.string() + "\\";
+  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  // An earlier definition whose database name clears the screen and rings the bell.
+  WriteFile(folder / "prev.inc", CrLf({"<<**>>", "<<SET dbf1scr1=CUSTSCR>>", "<<SET dbf1scrtot=1>>",
+                                       "<<SET dbfname1=\x1b[2J\x07\x9b>>", "<<SET dbf1indtot=0>>",
+                                       "<<SET dbf1lookup=>>"}));
+  const auto run = test_support::RunProgram(
+      DBDEF_BINARY, {"--batch", "--from", "prev.inc", "app.inc", "param.txt"}, folder);
+  EXPECT_EQ(run.ShellStatus(), 9) << run.Output;
+  EXPECT_NE(run.Output.find("\\x1b[2J\\x07\\x9b"), std::string::npos) << run.Output;
+  for (char c : run.Output) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte == 0x1b || byte == 0x07 || (byte >= 0x80 && byte <= 0x9f))
+        << "a raw control byte " << static_cast<int>(byte) << " in:\n" << run.Output;
+  }
+}
+
 }  // namespace
