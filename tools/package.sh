@@ -2,6 +2,8 @@
 # Builds the Debian package with the "package" preset (a Release build of the programs,
 # installed under /usr) and prints its path: build/package/dbtools_VERSION_ARCH.deb.
 set -euo pipefail
+# The archives CPack writes take their modes from the umask: the same in every build.
+umask 022
 cd "$(dirname "$0")/.."
 prereq_for=package
 . tools/prereq.sh
