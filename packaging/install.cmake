@@ -22,6 +22,12 @@ string(REPLACE "\ninstalled_helpers=\n" "\ninstalled_helpers=${helpers_from_bin}
 if(installed_harness STREQUAL harness)
   message(FATAL_ERROR "tools/generate.sh lacks the line 'installed_helpers=' that the install fills in")
 endif()
+set(before "${installed_harness}")
+string(REPLACE "\ninstalled_version=\n" "\ninstalled_version=${PROJECT_VERSION}\n"
+       installed_harness "${installed_harness}")
+if(installed_harness STREQUAL before)
+  message(FATAL_ERROR "tools/generate.sh lacks the line 'installed_version=' that the install fills in")
+endif()
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/dbdef-generate "${installed_harness}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/tools/generate.sh)

@@ -7,6 +7,22 @@
 # lintian. In CI, as root and where the package is not installed yet, it is also
 # installed with apt-get, run, and removed again.
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  if [ "$1" = --help ] || [ "$1" = -h ]; then
+    cat <<'EOF'
+Usage: tools/package_check.sh
+
+Builds the Debian package (tools/package.sh) and a second one from git archive HEAD
+in another folder, time zone and umask, and checks that the two are the same byte for
+byte; then the package's control fields and files, its programs unpacked into a
+temporary root, its manual pages (mandoc -T lint) and the package (lintian). In CI,
+as root, it also installs the package with apt-get, runs it and removes it.
+EOF
+    exit 0
+  fi
+  echo "tools/package_check.sh takes no arguments (see tools/package_check.sh --help)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 prereq_for=package
 . tools/prereq.sh
