@@ -87,6 +87,8 @@ fi
 [ -z "$(ls -A "$base/elsewhere")" ] || fail "the harness wrote into the current directory"
 "$prefix/bin/dbdef-generate" --help | grep -q '^Usage: dbdef-generate ' ||
   fail "installed dbdef-generate --help does not name itself"
+[ "$("$prefix/bin/dbdef-generate" --version | head -n 1)" = "dbdef-generate (dbtools) $version" ] ||
+  fail "installed dbdef-generate --version: \"$("$prefix/bin/dbdef-generate" --version | head -n 1)\""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
