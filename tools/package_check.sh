@@ -96,6 +96,11 @@ root=$base/root
 dpkg -x "$deb" "$root"
 bin=$root/usr/bin
 examples=$root/usr/share/dbtools/examples
+# No file names the folder it was built in.
+src=$(pwd -P)
+if built_in=$(grep -rlF -- "$src" "$root"); then
+  fail "files of the package name the build folder $src: ${built_in//$'\n'/ }"
+fi
 "$bin/scrscan" --version
 [ "$("$bin/dbdef" --version | head -n 1)" = "dbdef (dbtools) $version" ] || fail "dbdef --version"
 
