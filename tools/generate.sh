@@ -142,16 +142,14 @@ Exit codes:
 $see
 EOF
 }
-# --help and --version among the options, before APPDIR (the word after --from is its
-# file, whatever it looks like).
+# --help and --version anywhere on the command line, but not after "--" (the word after
+# --from is its file, whatever it looks like).
 for ((i = 1; i <= $#; i++)); do
   case ${!i} in
     --help) show_help; exit 0 ;;
     --version) show_version; exit 0 ;;
     --from) i=$((i + 1)) ;;
     --) break ;;
-    --*) ;;
-    *) break ;;
   esac
 done
 scan_only=0 reuse=0 batch=0 previous=

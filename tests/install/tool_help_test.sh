@@ -27,11 +27,12 @@ for script in "$src"/tools/*.sh; do
   rm -rf "${base:?}/cwd" && mkdir "$base/cwd"
 done
 
-# The harness: --version and --help among its options; a word after --from is a file.
+# The harness: --version and --help anywhere; a word after --from is a file.
 cases=(
   "--version|tools/generate.sh (dbtools) $version"
   "--scan-only --version|tools/generate.sh (dbtools) $version"
   "--reuse --batch --help|Usage: tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
+  "examples/orders --help|Usage: tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
 )
 for c in "${cases[@]}"; do
   args=${c%%|*} first=${c#*|}
