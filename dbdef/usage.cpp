@@ -71,27 +71,28 @@ std::string HelpText() {
          "\n"
          "The Database Definition Screen. Arranges the databases that scrscan found in\n"
          "levels, one database a level, each with its data entry screens, the field that\n"
-         "links the level above to it, a search criteria screen and up to three indexes, and\n"
-         "writes the include file INCLUDEFILE for the code generator. The first line of\n"
-         "PARAMFILE is the work directory, where qwd$$$$$.tmp (the database list file) is\n"
-         "read; ktp$$$$$.tmp is read in the directory that file names.\n"
+         "links the level above to it, a search criteria screen and up to three indexes,\n"
+         "and writes the include file INCLUDEFILE for the code generator. The first line\n"
+         "of PARAMFILE is the work directory, where qwd$$$$$.tmp (the database list file)\n"
+         "is read; ktp$$$$$.tmp is read in the directory that file names.\n"
          "\n"
-         "--from PREVIOUS starts from the answers of an earlier include file; --batch (with\n"
-         "--from) writes the include file without a terminal when every answer is found.\n"
+         "--from PREVIOUS starts from the answers of an earlier include file; --batch\n"
+         "(with --from) writes the include file without a terminal when every answer is\n"
+         "found.\n"
          "\n"
-         "It needs a terminal of at least 80 columns and 25 rows (/dev/tty). Keys: arrows,\n"
-         "Enter and PgUp/PgDn in the menus, F1 help, F9 enter the shown level again, F10 end\n"
-         "or leave a question; Alt+1 .. Alt+0 act as F1 .. F10. An index description is a\n"
-         "field of 73 characters: typing in its last position ends the editing and keeps\n"
-         "the text, as Enter does.\n"
+         "It needs a terminal of at least 80 columns and 25 rows (/dev/tty). Keys:\n"
+         "arrows, Enter and PgUp/PgDn in the menus, F1 help, F9 enter the shown level\n"
+         "again, F10 end or leave a question; Alt+1 .. Alt+0 act as F1 .. F10. An index\n"
+         "description is a field of 73 characters: typing in its last position ends the\n"
+         "editing and keeps the text, as Enter does.\n"
          "\n"
          "F10 writes the include file only when every level is fully defined: it has a\n"
          "database, at least one data entry screen, at least one index, and (from level 2\n"
          "on) the field that links the level above to it.\n"
          "\n";
   common::WriteExitCodes(out, kExitCodes);
-  out << "\nErrors 1, 2, 5, 7, 8 and 9 are written into the include file, ending in <<STOP>>.\n"
-         "See dbdef(1).\n";
+  out << "\nErrors 1, 2, 5, 7, 8 and 9 are written into the include file, followed by\n"
+         "the line <<STOP>>. See dbdef(1).\n";
   return out.str();
 }
 

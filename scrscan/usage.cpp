@@ -32,11 +32,11 @@ std::string HelpText() {
       "Usage: scrscan WORD WORKDIR\n"
       "       scrscan --help | --version\n"
       "\n"
-      "Reads the selection file kte$$$$$.tmp in the work directory WORKDIR (the screen\n"
-      "directory and the list of screens), checks the screen attribute file NAME.ATR of\n"
-      "every screen, and writes the screen parameter file ktp$$$$$.tmp in WORKDIR and\n"
-      "the database list file qwd$$$$$.tmp in the current directory. The selection\n"
-      "file becomes the message log: its warnings and fatal errors.\n"
+      "Reads the selection file kte$$$$$.tmp in the work directory WORKDIR (the\n"
+      "screen directory and the list of screens), checks the screen attribute file\n"
+      "NAME.ATR of every screen, and writes the screen parameter file ktp$$$$$.tmp in\n"
+      "WORKDIR and the database list file qwd$$$$$.tmp in the current directory. The\n"
+      "selection file becomes the message log: its warnings and fatal errors.\n"
       "\n"
       "  WORD     the launcher word, " +
       word +

@@ -95,19 +95,20 @@ show_help() {
 Usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
        $name --help | --version
 
-Plays the program generator's part for the application folder APPDIR (its screen
-attribute files NAME.ATR and screens.lst, the list of its screens): writes the
-selection file into a new work directory, runs scrscan there and shows its messages,
-then runs dbdef in this terminal and shows the include file it wrote (INCLUDEFILE, by
-default dbdef.inc in the work directory). The work directory is removed when the run
-ends. After dbdef wrote the include file, a copy is kept as APPDIR/last.inc.
+Plays the program generator's part for the application folder APPDIR (its
+screen attribute files NAME.ATR and screens.lst, the list of its screens):
+writes the selection file into a new work directory, runs scrscan there and
+shows its messages, then runs dbdef in this terminal and shows the include file
+it wrote (INCLUDEFILE, by default dbdef.inc in the work directory). The work
+directory is removed when the run ends. After dbdef wrote the include file, a
+copy is kept as APPDIR/last.inc.
 
 Options:
   --scan-only      stop after scrscan and show every work file decoded
-  --reuse          start dbdef from APPDIR/last.inc (dbdef --from), the copy kept
-                   after the last run in which dbdef wrote the include file
+  --reuse          start dbdef from APPDIR/last.inc (dbdef --from), the copy
+                   kept after the last run in which dbdef wrote an include file
   --from PREVIOUS  start dbdef from the earlier include file PREVIOUS
-  --batch          with --reuse or --from: run dbdef --batch, without a terminal
+  --batch          with --reuse or --from: run dbdef --batch, with no terminal
   --help           print this help and exit
   --version        print the version and exit
 
@@ -116,8 +117,8 @@ Exit codes:
       error.
   1 to 8  dbdef's error number, its line on standard error shown above: do what
       dbdef --help says for that number.
-  9   dbdef refused the display ("Invalid mode", the reason shown): set TERM to a
-      terminal type that terminfo knows and use a window of at least 80x25.
+  9   dbdef refused the display ("Invalid mode", the reason shown): set TERM to
+      a terminal type that terminfo knows and use a window of at least 80x25.
   10  Wrong use: no such folder, no screens.lst, a bad screen name, a program
       not found (the message says which): correct the command line or the
       folder, or build the programs.
@@ -129,12 +130,12 @@ Exit codes:
   13  A program ended abnormally (a signal, or an exit code it never gives):
       run again; if it repeats, report the output above.
   14  --batch: not every answer of the earlier include file was found, or it is
-      no whole definition (dbdef's 9; each is listed above): run without --batch
-      and answer the questions that are left.
+      no whole definition (dbdef's 9; each is listed above): run without
+      --batch and answer the questions that are left.
   15  dbdef could not keep the former definition (dbdef's 10); the include file
       was not touched: make its folder writable, or make room, and run again.
-  16  Another run is using the work folder (scrscan's 1 or dbdef's 11): wait for
-      it to end, or end it, then run again.
+  16  Another run is using the work folder (scrscan's 1 or dbdef's 11): wait
+      for it to end, or end it, then run again.
   17  --show: the kept include file holds the error text of a failed run
       (dbdef's 12): run the definition again.
   18  --show: there is no kept include file, or it is not one (dbdef's 13): run

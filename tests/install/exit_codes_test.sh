@@ -2,7 +2,7 @@
 # One table of exit codes per program: what --help prints is what the manual page's EXIT
 # STATUS and the README (docs/harness.md for the harness) say, code for code and word
 # for word (the page may add a detail after the table's words, such as the include
-# file's text).
+# file's text); and each --help fits an 80-column terminal.
 #
 #   exit_codes_test.sh SCRSCAN DBDEF SOURCE_DIR
 set -euo pipefail
@@ -100,6 +100,12 @@ bash "$src/tools/generate.sh" --help | from_help >"$base/harness.help"
 from_page "$src/docs/man/dbdef-generate.1" >"$base/harness.page"
 from_markdown "$src/docs/harness.md" "## Exit codes" >"$base/harness.readme"
 compare dbdef-generate "$base/harness.help" "$base/harness.page" "$base/harness.readme"
+
+# Each --help reads in an 80-column terminal: no line but the usage runs past 79.
+for cmd in "$scrscan" "$dbdef" "$src/tools/generate.sh"; do
+  long=$("$cmd" --help | awk 'length > 79 && !/^Usage: /')
+  [ -z "$long" ] || fail "${cmd##*/} --help: lines longer than 79 columns:"$'\n'"$long"
+done
 
 # The codes each table must hold, whatever the words.
 expect_codes() {  # expect_codes WHAT FILE CODES...
