@@ -1,5 +1,6 @@
 // dbdef INCLUDE PARAMFILE: the Database Definition Screen.
 #include <iostream>
+#include <string>
 
 #include "common/info_options.h"
 #include "dbdef/driver.h"
@@ -12,7 +13,13 @@
 
 int main(int argc, char** argv) {
   // Answered before the display or any file is touched.
-  if (common::AnswerInfoOption(argc, argv, std::cout, "dbdef", dbdef::kHelpText)) return 0;
+  if (common::AnswerInfoOption(argc, argv, std::cout, "dbdef", dbdef::HelpText())) return 0;
+  // "dbdef --help x" is wrong use (exit code 4), said as such, before anything is touched.
+  if (const std::string misplaced = common::MisplacedInfoOption(argc, argv, "dbdef");
+      !misplaced.empty()) {
+    std::cerr << misplaced;
+    return 4;
+  }
   platform::VideoGuard video;
   try {
     dbdef::StartUp(argc, argv);

@@ -4,7 +4,7 @@
 # parameter file, runs dbdef in this terminal and shows the include file it wrote.
 #
 #   tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
-#   tools/generate.sh --help
+#   tools/generate.sh --help | --version
 #
 # Installed, it is dbdef-generate, and finds scrscan and dbdef next to itself.
 #
@@ -26,11 +26,8 @@
 #   DBTOOLS_LAST_INCLUDE  where the copy of the last include file is kept and --reuse
 #                      finds it (default APPDIR/last.inc)
 #
-# Exit code: 0 when dbdef wrote the include file (or, with --scan-only, when the scan
-# had no fatal error); 1 to 8 dbdef's error number; 9 dbdef refused the display;
-# 10 wrong use or a missing program or file; 11 scrscan stopped at a fatal error;
-# 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally; 14 a --batch
-# run found not every answer of the earlier include file (dbdef's exit code 9).
+# Exit codes: see --help, the one table of them (dbdef-generate(1) and docs/harness.md
+# repeat it).
 set -euo pipefail
 # The script handles bytes in the C locale; the programs run in the caller's locale,
 # which decides how dbdef draws its frames.
@@ -85,30 +82,77 @@ line_ends() {
 }
 
 usage="usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
-if [ "$#" -eq 1 ] && [ "$1" = --help ]; then
+# Empty in the checkout, where the version is the CMake project's; the install fills it in.
+installed_version=
+show_version() {
+  local v=$installed_version
+  [ -n "$v" ] || v=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$here/../CMakeLists.txt" 2>/dev/null | head -n 1)
+  echo "$name (dbtools) ${v:-unknown}"
+  echo "Copyright (c) 2026 the dbtools authors. MIT License."
+}
+show_help() {
   cat <<EOF
 Usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
-       $name --help
+       $name --help | --version
 
-Plays the program generator's part for the application folder APPDIR (its screen
-attribute files NAME.ATR and screens.lst, the list of its screens): writes the
-selection file into a new work directory, runs scrscan there and shows its messages,
-then runs dbdef in this terminal and shows the include file it wrote (INCLUDEFILE, by
-default dbdef.inc in the work directory). With --scan-only it stops after scrscan and
-shows every work file decoded. The work directory is removed when the run ends.
+Plays the program generator's part for the application folder APPDIR (its
+screen attribute files NAME.ATR and screens.lst, the list of its screens):
+writes the selection file into a new work directory, runs scrscan there and
+shows its messages, then runs dbdef in this terminal and shows the include file
+it wrote (INCLUDEFILE, by default dbdef.inc in the work directory). The work
+directory is removed when the run ends. After dbdef wrote the include file, a
+copy is kept as APPDIR/last.inc.
 
-After dbdef wrote the include file, a copy is kept as APPDIR/last.inc. --reuse starts
-dbdef from that file (dbdef --from), --from PREVIOUS from another one; --batch (with
-either) regenerates without a terminal.
+Options:
+  --scan-only      stop after scrscan and show every work file decoded
+  --reuse          start dbdef from APPDIR/last.inc (dbdef --from), the copy
+                   kept after the last run in which dbdef wrote an include file
+  --from PREVIOUS  start dbdef from the earlier include file PREVIOUS
+  --batch          with --reuse or --from: run dbdef --batch, with no terminal
+  --help           print this help and exit
+  --version        print the version and exit
 
-Exit codes: 0 done; 1 to 8 dbdef's error; 9 dbdef refused the display; 10 wrong use
-or a missing program or file; 11 scrscan stopped at a fatal error; 12 no terminal, or
-one smaller than 80x25; 13 a program ended abnormally; 14 --batch: an answer of the
-earlier include file was not found.
+Exit codes:
+  0   dbdef wrote the include file; with --scan-only, the scan had no fatal
+      error.
+  1 to 8  dbdef's error number, its line on standard error shown above: do what
+      dbdef --help says for that number.
+  9   dbdef refused the display ("Invalid mode", the reason shown): set TERM to
+      a terminal type that terminfo knows and use a window of at least 80x25.
+  10  Wrong use: no such folder, no screens.lst, a bad screen name, a program
+      not found (the message says which): correct the command line or the
+      folder, or build the programs.
+  11  scrscan stopped at a fatal error, or left no usable work files (the
+      message log is shown): correct the screens it names, or the launcher word
+      (SCRSCAN_WORD).
+  12  No terminal, or one smaller than 80x25: run it in a terminal window of at
+      least 80x25, or regenerate without one (--reuse --batch).
+  13  A program ended abnormally (a signal, or an exit code it never gives):
+      run again; if it repeats, report the output above.
+  14  --batch: not every answer of the earlier include file was found, or it is
+      no whole definition (dbdef's 9; each is listed above): run without
+      --batch and answer the questions that are left.
+  15  dbdef could not keep the former definition (dbdef's 10); the include file
+      was not touched: make its folder writable, or make room, and run again.
+  16  Another run is using the work folder (scrscan's 1 or dbdef's 11): wait
+      for it to end, or end it, then run again.
+  17  --show: the kept include file holds the error text of a failed run
+      (dbdef's 12): run the definition again.
+  18  --show: there is no kept include file, or it is not one (dbdef's 13): run
+      the definition once, so that one is kept.
 $see
 EOF
-  exit 0
-fi
+}
+# --help and --version anywhere on the command line, but not after "--" (the word after
+# --from is its file, whatever it looks like).
+for ((i = 1; i <= $#; i++)); do
+  case ${!i} in
+    --help) show_help; exit 0 ;;
+    --version) show_version; exit 0 ;;
+    --from) i=$((i + 1)) ;;
+    --) break ;;
+  esac
+done
 scan_only=0 reuse=0 batch=0 previous=
 while [ $# -gt 0 ]; do
   case $1 in
