@@ -20,8 +20,9 @@ constexpr std::array kExitCodes = {
                      "number of databases than the database list file: run scrscan again, "
                      "then dbdef."},
     common::ExitCode{3,
-                     "The include file cannot be created (the cause is on standard error): "
-                     "name a file in a folder that exists and can be written."},
+                     "The include file cannot be created, or is one of the work files (the "
+                     "cause is on standard error): name another file, in a folder that exists "
+                     "and can be written."},
     common::ExitCode{4,
                      "Not started with two arguments, or a wrong option (named on standard "
                      "error): see the usage above."},

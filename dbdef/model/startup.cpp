@@ -125,7 +125,7 @@ void NoteKeptBeside(PreviousState& earlier) {
   struct stat st {};
   if (platform::Sys().Stat(platform::HostPath(copy).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return;
-  earlier.Fault = name + " holds a failed run's error text; the former definition is in " + copy;
+  earlier.Fault = name + " is a failed run's error text: the former definition is in " + copy;
 }
 
 }  // namespace
