@@ -81,7 +81,8 @@ line_ends() {
   fi
 }
 
-usage="usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
+usage="usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
+       $name --show APPDIR"
 # Empty in the checkout, where the version is the CMake project's; the install fills it in.
 installed_version=
 show_version() {
@@ -93,6 +94,7 @@ show_version() {
 show_help() {
   cat <<EOF
 Usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
+       $name --show APPDIR
        $name --help | --version
 
 Plays the program generator's part for the application folder APPDIR (its
@@ -101,7 +103,8 @@ writes the selection file into a new work directory, runs scrscan there and
 shows its messages, then runs dbdef in this terminal and shows the include file
 it wrote (INCLUDEFILE, by default dbdef.inc in the work directory). The work
 directory is removed when the run ends. After dbdef wrote the include file, a
-copy is kept as APPDIR/last.inc.
+copy is kept as APPDIR/last.inc (or, when APPDIR cannot be written, under
+\${XDG_STATE_HOME:-\$HOME/.local/state}/dbtools/).
 
 Options:
   --scan-only      stop after scrscan and show every work file decoded
@@ -109,6 +112,7 @@ Options:
                    kept after the last run in which dbdef wrote an include file
   --from PREVIOUS  start dbdef from the earlier include file PREVIOUS
   --batch          with --reuse or --from: run dbdef --batch, with no terminal
+  --show           print the outline of the kept include file (dbdef --show)
   --help           print this help and exit
   --version        print the version and exit
 
@@ -153,9 +157,10 @@ for ((i = 1; i <= $#; i++)); do
     --) break ;;
   esac
 done
-scan_only=0 reuse=0 batch=0 previous=
+scan_only=0 reuse=0 batch=0 previous= show=0
 while [ $# -gt 0 ]; do
   case $1 in
+    --show) show=1 ;;
     --scan-only) scan_only=1 ;;
     --reuse) reuse=1 ;;
     --batch) batch=1 ;;
@@ -172,6 +177,9 @@ while [ $# -gt 0 ]; do
 done
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   die 10 "$usage"
+fi
+if [ "$show" -eq 1 ] && { [ $# -ne 1 ] || [ "$scan_only$reuse$batch" != 000 ] || [ -n "$previous" ]; }; then
+  die 10 "--show takes the application folder alone" "$usage"
 fi
 [ "$reuse" -eq 0 ] || [ -z "$previous" ] || die 10 "--reuse and --from both name the earlier include file: give one" "$usage"
 if [ "$batch" -eq 1 ] && [ "$reuse" -eq 0 ] && [ -z "$previous" ]; then
@@ -255,6 +263,20 @@ else
   last=$state_last
   found_last=$app_last
   [ -f "$found_last" ] || found_last=$state_last
+fi
+if [ "$show" -eq 1 ]; then
+  # The outline of the kept include file, wherever it is kept.
+  [ -f "$found_last" ] || die 18 "no kept include file for $app (looked for $app_last and $state_last)" \
+    "It is kept after a run in which dbdef wrote the include file: run the definition once."
+  echo "Kept include file: $found_last"
+  rc=0
+  "${caller_locale[@]}" "$dbdef" --show "$found_last" || rc=$?
+  case $rc in
+    0) exit 0 ;;
+    12) die 17 "The kept include file holds the error text of a failed run (above)." ;;
+    13) die 18 "The kept include file is not an include file (the reason is above)." ;;
+    *) die 13 "dbdef ended abnormally (exit code $rc)." ;;
+  esac
 fi
 if [ "$reuse" -eq 1 ]; then
   previous=$found_last
