@@ -88,6 +88,7 @@ void RunBatch() {
   const TakenAnswers taken = TakePreviousAnswers();
   TellOnStandardError(taken);
   if (!taken.Whole()) ReportError(9);
+  ReportIfInterrupted();
   FinishDefinition();
 }
 

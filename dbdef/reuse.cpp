@@ -13,6 +13,7 @@
 #include "dbdef/steps/field_list.h"
 #include "dbdef/steps/find_name.h"
 #include "dbdef/steps/link_step.h"
+#include "platform/diagnostic.h"
 
 namespace dbdef {
 namespace {
@@ -58,7 +59,7 @@ std::string DescriptionFault(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
+      static constexpr char kHex[] = "0123456789abcdef";
       return std::string("holds a byte the editor cannot type (\\x") + kHex[byte >> 4] +
              kHex[byte & 15] + ")";
     }
@@ -301,8 +302,7 @@ class Taker {
 };
 
 std::string Located(const AnswerNote& note) {
-  const std::string& name = Options().PreviousName;
-  std::string text = name;
+  std::string text = platform::SafeForTerminal(Options().PreviousName);
   if (note.Line > 0) text += " line " + std::to_string(note.Line);
   return text + ": ";
 }
@@ -363,7 +363,7 @@ std::string NoticeText(const TakenAnswers& taken) {
 
 std::vector<std::string> NoticeLines(const TakenAnswers& taken) {
   std::vector<std::string> lines;
-  if (!taken.Fault.empty()) lines.push_back(taken.Fault);
+  if (!taken.Fault.empty()) lines.push_back(platform::SafeForTerminal(taken.Fault));
   for (const AnswerNote& note : taken.Missing) {
     lines.push_back(Located(note) + "not taken: " + Told(note));
   }
@@ -372,7 +372,7 @@ std::vector<std::string> NoticeLines(const TakenAnswers& taken) {
   }
   if (!taken.Missing.empty()) {
     const DefinitionModel& m = Model();
-    const std::string& name = Options().PreviousName;
+    const std::string name = platform::SafeForTerminal(Options().PreviousName);
     for (int l = 1; l <= m.DatabaseCount && l <= kMaxDatabases; ++l) {
       const bool whole =
           std::find(taken.NotWhole.begin(), taken.NotWhole.end(), l) == taken.NotWhole.end();

@@ -91,7 +91,7 @@ bool ParseCount(std::string_view text, int& value) {
 }
 
 std::string Readable(std::string_view text, bool utf8) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (const char c : text) {
     const auto b = static_cast<std::uint8_t>(c);

@@ -1,13 +1,10 @@
 #include "dbdef/model/include_reader.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "platform/system_calls.h"
+#include "platform/whole_file.h"
 
 namespace dbdef {
 namespace {
@@ -210,21 +207,15 @@ void Parse(std::string_view bytes, IncludeDefinition& out) {
   out.LevelCount = static_cast<std::int16_t>(level);
 }
 
+// The cause of a failed read in the system's words; the DOS number when there is none.
 std::string Reason(int status, int err) {
-  switch (status) {
-    case platform::kFileNotFound:
-      return "no such file";
-    case platform::kPathNotFound:
-      return "no such folder";
-    case platform::kAccessDenied:
-      return "access denied";
-    default: {
-      std::string why = "DOS error " + std::to_string(status);
-      if (err != 0) why += std::string(", ") + std::strerror(err);
-      return why;
-    }
-  }
+  if (err != 0) return std::strerror(err);
+  return "DOS error " + std::to_string(status);
 }
+
+// A definition of ten full levels has 590 lines of under 300 characters; a file many times
+// that size is no include file.
+constexpr std::size_t kLargest = 1 << 20;
 
 }  // namespace
 
@@ -240,36 +231,15 @@ ReadFault ParseIncludeFile(std::string_view bytes, IncludeDefinition& out) {
 }
 
 std::string ReadIncludeBytes(const std::string& hostPath, std::string_view displayName,
-                             std::string& bytes) {
-  bytes.clear();
-  const platform::SystemCalls& sys = platform::Sys();
-  const int fd = sys.Open(hostPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    const int err = errno;
-    return std::string(displayName) + ": cannot be read (" +
-           Reason(platform::OpenError(err, hostPath), err) + ")";
-  }
-  // A definition of ten full levels has under 600 lines of under 300 characters: what
-  // lies past this is no include file, and the parser says where once it meets it.
-  constexpr std::size_t kMost = 1 << 20;
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::size_t got = 0;
-  int err = 0;
-  while (got < kMost) {
-    bytes.resize(got + kChunk);
-    const ssize_t n = sys.Read(fd, bytes.data() + got, kChunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  sys.Close(fd);
-  bytes.resize(got);
-  if (err != 0) {
-    bytes.clear();
-    // A folder opens but gives no bytes: refused as the other file services refuse it.
-    const int status = err == EISDIR ? platform::kAccessDenied : platform::kDiskReadError;
-    return std::string(displayName) + ": cannot be read (" + Reason(status, err) + ")";
+                             std::string& bytes, bool& tooLarge) {
+  // Only a regular file is read: a pipe or a device could hold the run for good, or never
+  // end.
+  const std::string name(displayName);
+  const platform::WholeRead read = platform::ReadRegularFile(hostPath, kLargest, bytes);
+  tooLarge = read.TooLarge;
+  if (read.NotRegular) return name + ": cannot be read (not a regular file)";
+  if (read.Status != 0) {
+    return name + ": cannot be read (" + Reason(read.Status, read.SysError) + ")";
   }
   return {};
 }
@@ -278,14 +248,26 @@ std::string FaultMessage(std::string_view displayName, const ReadFault& fault) {
   return std::string(displayName) + " line " + std::to_string(fault.Line) + ": " + fault.Why;
 }
 
+std::string ParsedMessage(std::string_view displayName, const ReadFault& fault, bool tooLarge) {
+  // The first line that is no directive says more than the size does.
+  if (tooLarge && (fault.Ok() || fault.Line == 0)) {
+    return std::string(displayName) + ": larger than " + std::to_string(kLargest >> 20) +
+           " MiB: no include file";
+  }
+  return fault.Ok() ? std::string() : FaultMessage(displayName, fault);
+}
+
 std::string ReadIncludeFile(const std::string& hostPath, std::string_view displayName,
                             IncludeDefinition& out) {
   out = IncludeDefinition{};
   std::string bytes;
-  std::string fault = ReadIncludeBytes(hostPath, displayName, bytes);
-  if (!fault.empty()) return fault;
-  const ReadFault parsed = ParseIncludeFile(bytes, out);
-  return parsed.Ok() ? std::string() : FaultMessage(displayName, parsed);
+  bool tooLarge = false;
+  const std::string unreadable = ReadIncludeBytes(hostPath, displayName, bytes, tooLarge);
+  if (!unreadable.empty()) return unreadable;
+  const ReadFault fault = ParseIncludeFile(bytes, out);
+  const std::string message = ParsedMessage(displayName, fault, tooLarge);
+  if (!message.empty()) out = IncludeDefinition{};
+  return message;
 }
 
 PreviousState& Previous() {

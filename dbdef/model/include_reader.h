@@ -24,13 +24,18 @@ struct ReadFault {
 // line that ends in a CR without its LF is a file cut off while it was written.
 ReadFault ParseIncludeFile(std::string_view bytes, IncludeDefinition& out);
 
-// Reads the bytes of the file hostPath, as far as an include file can go. Returns a
-// message naming displayName and the reason when it cannot be read; empty on success.
+// Reads the regular file hostPath whole, as far as an include file can go (tooLarge: it
+// goes further). Returns a message naming displayName and the reason when it cannot be
+// read; empty on success.
 std::string ReadIncludeBytes(const std::string& hostPath, std::string_view displayName,
-                             std::string& bytes);
+                             std::string& bytes, bool& tooLarge);
 
 // The message of a fault, naming the file and the line: "old.inc line 7: ...".
 std::string FaultMessage(std::string_view displayName, const ReadFault& fault);
+
+// What to say of a file read and parsed: the fault's message, or that the file is too
+// large when the lines read say nothing; empty when it was read whole.
+std::string ParsedMessage(std::string_view displayName, const ReadFault& fault, bool tooLarge);
 
 // Reads the file hostPath and parses it. On a fault returns its message; an empty text
 // when it was read whole.

@@ -90,14 +90,15 @@ int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::o
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   std::string bytes;
-  const std::string unreadable = ReadIncludeBytes(platform::HostPath(name), name, bytes);
+  bool tooLarge = false;
+  const std::string unreadable = ReadIncludeBytes(platform::HostPath(name), name, bytes, tooLarge);
   if (!unreadable.empty()) {
     err << "dbdef: " << unreadable << "\n";
     return kShowNoDefinition;
   }
   static IncludeDefinition definition;
   const ReadFault fault = ParseIncludeFile(bytes, definition);
-  if (fault.ErrorText) {
+  if (fault.ErrorText && !tooLarge) {
     // A failed run's message, line by line as it stands.
     std::string_view rest_of = bytes;
     while (!rest_of.empty()) {
@@ -110,8 +111,9 @@ int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::o
     }
     return kShowErrorText;
   }
-  if (!fault.Ok()) {
-    err << "dbdef: " << FaultMessage(name, fault) << "\n";
+  const std::string message = ParsedMessage(name, fault, tooLarge);
+  if (!message.empty()) {
+    err << "dbdef: " << message << "\n";
     return kShowNoDefinition;
   }
   out << Outline(definition, utf8);

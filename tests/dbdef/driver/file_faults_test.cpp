@@ -51,8 +51,13 @@ class DbdefFileFaultsTest : public DriverFixture {
     testing::internal::CaptureStderr();
     const int code = RunProgram();
     told = testing::internal::GetCapturedStderr();
+    for (const std::string& line : platform::DeferredDiagnostics()) told += line + "\n";
+    platform::ClearDeferredDiagnostics();
+    Former() = {};
     return code;
   }
+
+  void EveryFault(const std::string& former);
 
   std::set<std::string> before_;  // the folder's files before dbdef runs
 };
@@ -88,8 +93,15 @@ class DbdefFileFaultsTest : public DriverFixture {
                                        << include;
 }
 
-TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
-  ScanExample();
+// Runs the worked example with every file call failed in turn. With a former definition in
+// the include file, that definition is kept as out.inc~ before the include file is emptied,
+// or, when the copy cannot be made (exit 10), the include file is left as it was.
+void DbdefFileFaultsTest::EveryFault(const std::string& former) {
+  const auto prepare = [&] {
+    ScanExample();
+    if (!former.empty()) WriteFile(dir_ / "out.inc", former);
+  };
+  prepare();
   std::array<int, test_support::kFileCallKinds> calls{};
   std::string told;
   {
@@ -98,11 +110,15 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
     calls = counting.Counts();
   }
   ASSERT_EQ(Include(), CrLf(kWorkedExample));
-  const std::set<std::string> after = Entries();
+  std::set<std::string> after = Entries();
+  if (!former.empty()) {
+    ASSERT_EQ(ReadFile(dir_ / "out.inc~"), former);
+    EXPECT_EQ(told.find("former definition"), std::string::npos) << told;
+  }
 
   for (const FileFault& fault : test_support::EveryFault(calls)) {
     SCOPED_TRACE(Describe(fault));
-    ScanExample();
+    prepare();
     int code = 0;
     {
       ScopedFileFaults failing(fault);
@@ -112,10 +128,27 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
     const std::string include = fs::exists(dir_ / "out.inc") ? Include() : "";
     if (code == 0) {
       EXPECT_EQ(include, CrLf(kWorkedExample));
+    } else if (code == 10) {
+      EXPECT_EQ(fs::exists(dir_ / "out.inc"), !former.empty()) << "no include file is made";
+      EXPECT_EQ(include, former) << "the include file is not touched";
+      EXPECT_NE(told.find("cannot keep the former definition"), std::string::npos) << told;
+    } else if (code == 3 && !former.empty()) {
+      EXPECT_EQ(include, former) << "the include file could not be created: it is untouched";
     } else if (told.find("could not be written") == std::string::npos) {
       EXPECT_TRUE(HoldsTheErrorOf(code, include)) << told;
     } else {
       EXPECT_EQ(include, "");  // the message itself could not be stored: said on stderr
+    }
+    if (!former.empty() && code != 10) {
+      EXPECT_EQ(ReadFile(dir_ / "out.inc~"), former) << "exit code " << code << "\n" << told;
+      if (code != 0) {
+        EXPECT_NE(told.find("the former definition is kept in " + (dir_ / "out.inc~").string()),
+                  std::string::npos)
+            << told;
+      }
+    }
+    if (fs::exists(dir_ / "out.inc~")) {
+      EXPECT_EQ(ReadFile(dir_ / "out.inc~"), former);
     }
     // Nothing but the files of a clean run (and those an error keeps) is left.
     std::set<std::string> allowed = after;
@@ -128,8 +161,8 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
   EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
 }
 
-// The earlier include file of a --batch run read with each of its calls failed in turn:
-// the definition written whole, or error 9 naming the file and why; never a part.
+// The earlier include file of a --batch run with each call on it failed in turn: the
+// definition written whole, or error 9 naming the file and why; never a part.
 TEST_F(DbdefFileFaultsTest, EveryCallOnTheEarlierFileFailedInTurn) {
   auto run = [&](std::string& told) {
     WriteFile(dir_ / "prev.inc", CrLf(kWorkedExample));
@@ -147,8 +180,9 @@ TEST_F(DbdefFileFaultsTest, EveryCallOnTheEarlierFileFailedInTurn) {
     ASSERT_EQ(run(told), 0) << told;
     calls = counting.Counts();
   }
-  ASSERT_EQ(calls[static_cast<int>(FileCall::Open)], 1);
+  ASSERT_GE(calls[static_cast<int>(FileCall::Open)], 1);
   ASSERT_GE(calls[static_cast<int>(FileCall::Read)], 1);
+  int refused = 0;
   for (FileFault fault : test_support::EveryFault(calls)) {
     fault.PathEnd = "/prev.inc";
     SCOPED_TRACE(Describe(fault));
@@ -158,17 +192,26 @@ TEST_F(DbdefFileFaultsTest, EveryCallOnTheEarlierFileFailedInTurn) {
       ScopedFileFaults failing(fault);
       code = run(told);
     }
-    if (fault.Call == FileCall::Close) {
-      EXPECT_EQ(code, 0) << "the bytes were read whole";
+    if (code == 0) {
       EXPECT_EQ(Include(), CrLf(kWorkedExample));
       continue;
     }
+    ++refused;
     EXPECT_EQ(code, 9);
     EXPECT_EQ(Include(), CrLf({" Could not take every answer from previous include file " +
                                    (dir_ / "prev.inc").string(),
                                "<<STOP>>"}));
     EXPECT_NE(told.find("prev.inc: cannot be read ("), std::string::npos) << told;
   }
+  EXPECT_GE(refused, 6) << "a failed open and a failed read of the file refuse it";
+}
+
+TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
+  EveryFault("");
+}
+
+TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurnOverAFormerDefinition) {
+  EveryFault(CrLf({"<<**>>", "<<SET dbf1scr1=OLDSCR>>", "<<SET dbfname1=OLD>>"}));
 }
 
 // A screen parameter file that cannot be read while a field list is built ends the run
@@ -197,6 +240,10 @@ TEST_F(DbdefFileFaultsTest, AReadErrorInTheFieldListIsError1) {
     EXPECT_EQ(Include(),
               CrLf({" could  not read the temporary file", "Disk read error", "<<STOP>>"}));
     EXPECT_FALSE(fs::exists(dir_ / "qwd$$$$$.tmp"));
+    // Standard error names the file that failed, and the system's words for why.
+    EXPECT_NE(told.find("of " + (dir_ / "ktp$$$$$.tmp").string() + ": Input/output error"),
+              std::string::npos)
+        << told;
   }
 }
 

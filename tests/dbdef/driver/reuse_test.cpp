@@ -194,7 +194,7 @@ TEST_F(ReuseTest, EachLevelKeepsWhatIsFoundAndTellsWhatIsNot) {
        "level 1: the description of index B holds a byte the editor cannot type...",
        dbSelect,
        {p + " line 13: not taken: level 1: the description of index B holds a byte the editor "
-            "cannot type (\\x1B)"},
+            "cannot type (\\x1b)"},
        "CUSTOMER|CUSTSCR|||2|A=CUSTNO:Customers by number B=NAME,CITY:",
        level2Whole},
       {"level 2: a data entry screen that no longer exists",
@@ -214,9 +214,9 @@ TEST_F(ReuseTest, EachLevelKeepsWhatIsFoundAndTellsWhatIsNot) {
        "ORDERS|ORDSCR|ORDSRCH||1|A=ORDNO:Orders by number"},
       {"level 2: a search screen whose name holds an escape byte",
        Changed("lookup=ORDSRCH", "lookup=A\x1b[2J"),
-       "level 2: search criteria screen \"A\\x1B[2J\" no longer exists",
+       "level 2: search criteria screen \"A\\x1b[2J\" no longer exists",
        screens2,
-       {p + " line 27: not taken: level 2: search criteria screen \"A\\x1B[2J\" no longer "
+       {p + " line 27: not taken: level 2: search criteria screen \"A\\x1b[2J\" no longer "
             "exists"},
        level1Whole,
        "ORDERS|ORDSCR||CUSTNO|1|A=ORDNO:Orders by number"},
@@ -426,7 +426,7 @@ TEST_F(ReuseTest, BatchRunsWriteTheWholeDefinitionOrFailWithCode9) {
        {"prev.inc line 31: not taken: level 3: database \"ITEMS\" has no level: the work "
         "files list 2 databases"}},
       {"levels out of order", broken, 9, {"prev.inc line 17: a directive of level 3"}},
-      {"no such file", {}, 9, {"prev.inc: cannot be read (no such file)"}},
+      {"no such file", {}, 9, {"prev.inc: cannot be read (No such file or directory)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

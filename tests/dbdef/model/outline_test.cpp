@@ -39,7 +39,7 @@ TEST(OutlineTest, BytesOutsidePrintableAsciiAreShownForAPerson) {
   // Code page 437: 81h is "ü", E1h "ß".
   EXPECT_EQ(Readable(std::string("Kunden ") + '\x81' + "ber Stra" + '\xE1' + "e", true),
             "Kunden über Straße");
-  EXPECT_EQ(Readable("a\x1b[31m\x7f", true), "a\\x1B[31m\\x7F");
+  EXPECT_EQ(Readable("a\x1b[31m\x7f", true), "a\\x1b[31m\\x7f");
   EXPECT_EQ(Readable("\x81", false), "\\x81") << "a locale without the character";
 }
 
@@ -74,7 +74,12 @@ TEST_F(ShowTest, EachKindOfFileHasItsExitCode) {
        12,
        " Database definition aborted by user.\n<<STOP>>\n",
        ""},
-      {"no such file", "-", {"--show", inc}, 13, "", inc + ": cannot be read (no such file)"},
+      {"no such file",
+       "-",
+       {"--show", inc},
+       13,
+       "",
+       inc + ": cannot be read (No such file or directory)"},
       {"an empty file", "", {"--show", inc}, 13, "", inc + " line 1: the file is empty"},
       {"not an include file",
        "hello\r\n",
