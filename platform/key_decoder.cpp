@@ -171,18 +171,12 @@ struct NamedKey {
   std::uint16_t Code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"kLFT5", CtrlLeft},
-    {"kRIT5", CtrlRight},
-    {"kHOM5", CtrlHome},
-    {"kEND5", CtrlEnd},
-    {"kPRV5", CtrlPgUp},
-    {"kNXT5", CtrlPgDn},
-    {"kUP5", CtrlUp},
-    {"kDN5", CtrlDown},
-    {"kIC5", CtrlIns},
-    {"kDC5", CtrlDel},
-    {"kcbt2", ShiftTab},
-    {"kUP", Up},  // Shift-Up, Shift-Down: the PC gives the plain arrows
+    {"kLFT5", CtrlLeft}, {"kRIT5", CtrlRight},
+    {"kHOM5", CtrlHome}, {"kEND5", CtrlEnd},
+    {"kPRV5", CtrlPgUp}, {"kNXT5", CtrlPgDn},
+    {"kUP5", CtrlUp},    {"kDN5", CtrlDown},
+    {"kIC5", CtrlIns},   {"kDC5", CtrlDel},
+    {"kcbt2", ShiftTab}, {"kUP", Up},  // Shift-Up, Shift-Down: the PC gives the plain arrows
     {"kDN", Down},
 };
 

@@ -15,8 +15,7 @@ Backend* CurrentBackend() {
 KeyEvent BiosReadInput() {
   if (backend == nullptr) throw KeyWaitEnded{KeyOutcome::Gone};
   KeyEvent e = backend->ReadKey();
-  if (e.Outcome != KeyOutcome::Key && e.Outcome != KeyOutcome::Mouse)
-    throw KeyWaitEnded{e.Outcome};
+  if (e.Outcome != KeyOutcome::Key && e.Outcome != KeyOutcome::Mouse) throw KeyWaitEnded{e.Outcome};
   return e;
 }
 

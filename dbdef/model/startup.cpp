@@ -1,7 +1,9 @@
 #include "dbdef/model/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
@@ -10,6 +12,7 @@
 #include "dbdef/model/options.h"
 #include "dbdef/model/work_file_loader.h"
 #include "platform/pc_display.h"
+#include "platform/video.h"
 
 namespace dbdef {
 
@@ -28,6 +31,9 @@ void StartUp(int argc, char** argv) {
               std::to_string(argc > first ? argc - first : 0) + " given");
     ReportError(4);
   }
+  const char* noMouse = std::getenv("DBDEF_NO_MOUSE");
+  if (noMouse != nullptr && std::string_view(noMouse) == "1") Options().NoMouse = true;
+  platform::SetMouseWanted(!Options().NoMouse);
   char** const args = argv + first - 1;  // args[1] the include file, args[2] the parameter file
 
   // The earlier include file is read whole before the include file is created: it may be
