@@ -55,8 +55,10 @@ struct KeyLabel {
   std::uint16_t Key;
 };
 constexpr KeyLabel kKeyLabels[] = {
-    {"F1=Help", 3, console::keys::F1},          {"F9=Enter info", 13, console::keys::F9},
-    {"F10=Exit", 30, console::keys::F10},       {"PgUp=prev level", 46, console::keys::PgUp},
+    {"F1=Help", 3, console::keys::F1},
+    {"F9=Enter info", 13, console::keys::F9},
+    {"F10=Exit", 30, console::keys::F10},
+    {"PgUp=prev level", 46, console::keys::PgUp},
     {"PgDn=next level", 64, console::keys::PgDn},
 };
 

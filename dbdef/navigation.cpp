@@ -36,10 +36,9 @@ void FullKeyLine() {
 std::uint8_t WaitNavigationKey() {
   for (;;) {
     const console::Input in = console::WaitInput();
-    const std::uint16_t key =
-        in.IsMouse && in.Mouse.Kind == platform::MouseKind::Click
-            ? KeyLineClick(in.Mouse.Column, in.Mouse.Row)
-            : in.Key;
+    const std::uint16_t key = in.IsMouse && in.Mouse.Kind == platform::MouseKind::Click
+                                  ? KeyLineClick(in.Mouse.Column, in.Mouse.Row)
+                                  : in.Key;
     const std::uint8_t scan = keys::ScanOf(key);
     if (scan == kScanF1 || scan == kScanF9 || scan == kScanF10 || scan == kScanPgUp ||
         scan == kScanPgDn) {

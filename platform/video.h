@@ -21,8 +21,8 @@ VideoProbe StartVideo();
 void SetMouseWanted(bool wanted);
 
 // Gives the terminal back: drains unread input, switches mouse reporting off, restores
-// modes and the cursor, then writes the deferred lines for standard error. Safe to call more than once and when
-// nothing was started.
+// modes and the cursor, then writes the deferred lines for standard error. Safe to call more than
+// once and when nothing was started.
 void StopVideo();
 
 // Console output and key waits before the screen is started: plain lines on the

@@ -18,8 +18,8 @@ struct RunOptions {
 RunOptions& Options();
 
 // Takes the options in front of the arguments into Options(): "--from PREVIOUS" (or
-// "--from=PREVIOUS"), "--batch", "--no-mouse", and "--" which ends them. Returns the position in argv of
-// the first argument. With no option the result is 1 and Options() stays as it was. On a
+// "--from=PREVIOUS"), "--batch", "--no-mouse", and "--" which ends them. Returns the position in
+// argv of the first argument. With no option the result is 1 and Options() stays as it was. On a
 // wrong use (an unknown option, --from without a name or twice, --batch without --from)
 // returns -1 and says why in `why`; Options().Batch is still set when --batch was given.
 int TakeOptions(int argc, char** argv, std::string& why);

@@ -1,6 +1,6 @@
-// The tests' keyboard: key codes (or other outcomes of a key wait) from a queue, and a
-// record of the screen as it stood at every key wait. An empty queue ends the wait as a
-// terminal gone, so a test never hangs.
+// The tests' keyboard: key codes, mouse events (or other outcomes of a key wait) from a queue, and
+// a record of the screen as it stood at every key wait. An empty queue ends the wait as a terminal
+// gone, so a test never hangs.
 #pragma once
 
 #include <array>
@@ -45,6 +45,13 @@ class KeyQueue : public platform::Backend {
   void Type(std::string_view text) {
     for (char c : text) Push(Char(c));
   }
+  // A mouse event at a screen cell (column 1..80, row 1..25).
+  void PushMouse(platform::MouseKind kind, int column, int row) {
+    platform::KeyEvent e{platform::KeyOutcome::Mouse, 0};
+    e.Mouse = {kind, column, row};
+    queue_.push_back(e);
+  }
+  void Click(int column, int row) { PushMouse(platform::MouseKind::Click, column, row); }
   // A wait that ends without a key (interrupted, gone).
   void PushOutcome(platform::KeyOutcome outcome) { queue_.push_back({outcome, 0}); }
 
@@ -63,7 +70,10 @@ class KeyQueue : public platform::Backend {
     if (e.Outcome == platform::KeyOutcome::Key) ++keysRead_;
     return e;
   }
+  // As the terminal does, mouse events in front of a waiting key are dropped.
   bool KeyWaiting() override {
+    while (!queue_.empty() && queue_.front().Outcome == platform::KeyOutcome::Mouse)
+      queue_.pop_front();
     return !queue_.empty() && queue_.front().Outcome == platform::KeyOutcome::Key &&
            !IsPause(queue_.front());
   }
