@@ -65,18 +65,15 @@ chtype LineChar(LinePiece p) {
   return 0;
 }
 
-}  // namespace
-
-bool NoColorRequested() {
-  const char* v = std::getenv("NO_COLOR");
-  return v != nullptr && v[0] != '\0';
-}
-
+// What ncurses reports for a mouse event (its button state and 0-based cell), as one of
+// the events the programs know; none for the rest (releases, other buttons).
 std::optional<MouseEvent> MouseEventOf(unsigned long state, int x, int y) {
   MouseEvent e;
   e.Column = x + 1;
   e.Row = y + 1;
-  if (state & BUTTON1_PRESSED) {
+  constexpr unsigned long kLeft =
+      BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+  if (state & kLeft) {
     e.Kind = MouseKind::Click;
   } else if (state & BUTTON4_PRESSED) {
     e.Kind = MouseKind::WheelUp;
@@ -87,6 +84,13 @@ std::optional<MouseEvent> MouseEventOf(unsigned long state, int x, int y) {
   }
   if (e.Column < 1 || e.Row < 1) return std::nullopt;
   return e;
+}
+
+}  // namespace
+
+bool NoColorRequested() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && v[0] != '\0';
 }
 
 bool TerminalBackend::Start(std::string& why, bool mouse) {
@@ -168,7 +172,9 @@ void TerminalBackend::TeachSequences() {
 std::string TerminalBackend::StartMouse() {
   // Only a terminal that describes its mouse reports (kmous) is asked to send them.
   if (TermString("kmous").empty()) return {};
-  const mmask_t wanted = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+  // Every button event, so that ncurses never drops part of a run of reports; the
+  // presses of the left button and the wheel are taken, the rest ignored.
+  const mmask_t wanted = ALL_MOUSE_EVENTS;
   if (mousemask(wanted, nullptr) == 0) return {};
   // Each press at once: a click on the item under the bar is told by position, not time.
   mouseinterval(0);
@@ -178,6 +184,24 @@ std::string TerminalBackend::StartMouse() {
   if (xm.empty()) xm = "\033[?1000%?%p1%{1}%=%th%el%;";
   const char* off = tiparm(xm.c_str(), 0);
   return off != nullptr ? std::string(off) : std::string("\033[?1000l");
+}
+
+void TerminalBackend::DropReportTail() {
+  // ncurses stops at the report's start (kmous) while its mouse is off; the rest of the
+  // report would come as typed characters. SGR: digits and ';' up to M or m; X10: three
+  // bytes. A short wait for each: the bytes of one report come together.
+  const bool sgr = TermString("kmous").find('<') != std::string::npos;
+  wtimeout(stdscr, 50);
+  for (int n = 0; n < (sgr ? 16 : 3); ++n) {
+    wint_t wch = 0;
+    int r = wget_wch(stdscr, &wch);
+    if (r != OK) break;
+    if (sgr && !(wch == ';' || (wch >= '0' && wch <= '9'))) {
+      if (wch != 'M' && wch != 'm') pending_.push_back({false, static_cast<int>(wch)});
+      break;
+    }
+  }
+  wtimeout(stdscr, 0);
 }
 
 void TerminalBackend::SetUpColours() {
@@ -370,6 +394,10 @@ KeyOutcome TerminalBackend::NextInput(Wait wait, Input& in, bool& got) {
         Resize();
         continue;
       }
+      if (wch == KEY_MOUSE && !mouse_) {
+        DropReportTail();
+        continue;
+      }
       if (wch == KEY_MOUSE) {
         MEVENT m{};
         if (getmouse(&m) != OK) continue;
@@ -378,6 +406,12 @@ KeyOutcome TerminalBackend::NextInput(Wait wait, Input& in, bool& got) {
         in = {};
         in.IsMouse = true;
         in.Mouse = *e;
+        // Reports that come in one burst reach us as one gesture: a double or triple
+        // click is that many clicks, each of which counts.
+        const int more = (m.bstate & BUTTON1_TRIPLE_CLICKED)   ? 2
+                         : (m.bstate & BUTTON1_DOUBLE_CLICKED) ? 1
+                                                               : 0;
+        for (int i = 0; i < more; ++i) pending_.push_front(in);
         got = true;
         return KeyOutcome::Key;
       }

@@ -61,6 +61,8 @@ class TerminalBackend : public Backend {
   void TeachSequences();
   // Switches mouse reporting on where the terminal has it; the bytes that switch it off.
   std::string StartMouse();
+  // With reporting off, a report that comes anyway is read to its end and dropped.
+  void DropReportTail();
   void SetUpColours();
   // The colour pair of a combination, set up on its first use.
   int PairFor(int combination);
@@ -86,10 +88,6 @@ class TerminalBackend : public Backend {
   bool tooSmall_ = false;  // smaller than 80x25: the notice shows, keys are dropped
   bool mouse_ = false;     // mouse reporting is on
 };
-
-// What ncurses reports for a mouse event (its button state and 0-based cell), as one of
-// the events the programs know; none for the rest (releases, other buttons).
-std::optional<MouseEvent> MouseEventOf(unsigned long state, int x, int y);
 
 // The notice shown while the terminal is cols x rows, smaller than 80x25.
 std::string SizeNotice(int cols, int rows);
