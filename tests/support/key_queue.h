@@ -68,6 +68,8 @@ class KeyQueue : public platform::Backend {
     const platform::KeyEvent e = queue_.front();
     queue_.pop_front();
     if (e.Outcome == platform::KeyOutcome::Key) ++keysRead_;
+    if (e.Outcome == platform::KeyOutcome::Key || e.Outcome == platform::KeyOutcome::Mouse)
+      ++taken_;
     return e;
   }
   // As the terminal does, mouse events in front of a waiting key are dropped.
@@ -83,6 +85,8 @@ class KeyQueue : public platform::Backend {
   // Key waits so far, and the keys they took.
   int Waits() const { return waits_; }
   int KeysRead() const { return keysRead_; }
+  // Keys and mouse events taken so far.
+  int Taken() const { return taken_; }
 
   // Run at every key wait with its number (0 for the first), before the screen is kept.
   std::function<void(int)> OnWait;
@@ -100,6 +104,7 @@ class KeyQueue : public platform::Backend {
   std::deque<platform::KeyEvent> queue_;
   int waits_ = 0;
   int keysRead_ = 0;
+  int taken_ = 0;
 };
 
 // Installs a backend for the life of the object and puts the previous one back.
