@@ -3,7 +3,7 @@
 namespace dbdef {
 
 const char* const kHelpText =
-    "Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE\n"
+    "Usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDEFILE PARAMFILE\n"
     "       dbdef --help | --version\n"
     "\n"
     "The Database Definition Screen. Arranges the databases that scrscan found in\n"
@@ -14,11 +14,14 @@ const char* const kHelpText =
     "read; ktp$$$$$.tmp is read in the directory that file names.\n"
     "\n"
     "--from PREVIOUS starts from the answers of an earlier include file; --batch (with\n"
-    "--from) writes the include file without a terminal when every answer is found.\n"
+    "--from) writes the include file without a terminal when every answer is found;\n"
+    "--no-mouse (or DBDEF_NO_MOUSE=1) leaves mouse reporting off.\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows (/dev/tty). Keys: arrows,\n"
     "Enter and PgUp/PgDn in the menus, F1 help, F9 enter the shown level again, F10 end\n"
-    "or leave a question; Alt+1 .. Alt+0 act as F1 .. F10.\n"
+    "or leave a question; Alt+1 .. Alt+0 act as F1 .. F10. Where the terminal reports\n"
+    "the mouse, a click moves the bar and a click on the bar's item chooses it; a click\n"
+    "on a key label of row 24 is that key.\n"
     "\n"
     "Exit codes: 0 done, also when the display is refused (\"Invalid mode\");\n"
     "1 the parameter file or the database list file cannot be read; 2 the screen\n"
