@@ -114,6 +114,10 @@ bool TerminalBackend::Start(std::string& why, bool mouse) {
     in_ = out_ = nullptr;
     return false;
   }
+  // On the linux console ncurses would load the gpm library for the mouse (which leaves
+  // its allocations behind); the console's own X10 reports, which gpm hands to programs
+  // that ask for them, take the same way as every other terminal's. A user's setting stays.
+  setenv("NCURSES_GPM_TERMS", "", 0);
   screen_ = newterm(nullptr, out_, in_);
   if (screen_ == nullptr) {
     const char* term = std::getenv("TERM");
