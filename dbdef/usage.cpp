@@ -67,7 +67,7 @@ std::span<const common::ExitCode> ExitCodes() {
 
 std::string HelpText() {
   std::ostringstream out;
-  out << "Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE\n"
+  out << "Usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDEFILE PARAMFILE\n"
          "       dbdef --show INCLUDE\n"
          "       dbdef --help | --version\n"
          "\n"
@@ -81,7 +81,8 @@ std::string HelpText() {
          "--from PREVIOUS starts from the answers of an earlier include file, each\n"
          "level on its own: what is found is kept and preselected, what is not is\n"
          "listed on standard error with its line in PREVIOUS. --batch (with --from)\n"
-         "writes the include file without a terminal when every answer is found.\n"
+         "writes the include file without a terminal when every answer is found;\n"
+         "--no-mouse (or DBDEF_NO_MOUSE=1) leaves mouse reporting off.\n"
          "--show INCLUDE prints the outline of the definition in an include file, with\n"
          "no terminal and no work files.\n"
          "\n"
@@ -90,6 +91,10 @@ std::string HelpText() {
          "again, F10 end or leave a question; Alt+1 .. Alt+0 act as F1 .. F10. An index\n"
          "description is a field of 73 characters: typing in its last position ends the\n"
          "editing and keeps the text, as Enter does.\n"
+         "\n"
+         "Where the terminal reports the mouse, a click in a menu moves the bar and a\n"
+         "click on the bar's item chooses it; a click on a key label of row 24 is that\n"
+         "key; on a help page any click ends it.\n"
          "\n"
          "F10 in a question discards only that question's answer; answers completed\n"
          "before it in the step stay, all else keeps what it had: the former database,\n"

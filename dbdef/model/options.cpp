@@ -32,6 +32,8 @@ int TakeOptions(int argc, char** argv, std::string& why) {
     }
     if (arg == "--batch") {
       batch = true;
+    } else if (arg == "--no-mouse") {
+      options.NoMouse = true;
     } else if (arg == kFrom || arg.substr(0, kFrom.size() + 1) == "--from=") {
       if (from) fault("--from is given twice");
       from = true;
@@ -49,7 +51,7 @@ int TakeOptions(int argc, char** argv, std::string& why) {
       fault("--show comes alone: dbdef --show INCLUDE");
     } else {
       fault("unknown option " + std::string(arg) +
-            " (usage: dbdef [--from PREVIOUS] [--batch] INCLUDE PARAMFILE)");
+            " (usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDE PARAMFILE)");
     }
   }
   if (batch && !from) fault("--batch needs --from PREVIOUS: the answers come from there");
