@@ -246,6 +246,20 @@ int SyncFolder(const std::string& hostFolder, int* sysError) {
   return err == 0 ? kDosOk : WriteError(err);
 }
 
+int SyncFile(const std::string& hostPath, int* sysError) {
+  int ignored = 0;
+  int& err = sysError != nullptr ? *sysError : ignored;
+  err = 0;
+  const int fd = Sys().Open(hostPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    err = errno;
+    return OpenError(err, hostPath);
+  }
+  err = SyncFd(fd);
+  Sys().Close(fd);
+  return err == 0 ? kDosOk : WriteError(err);
+}
+
 int SyncFolderOf(const std::string& hostPath, int* sysError) {
   return SyncFolder(ParentOf(hostPath), sysError);
 }
@@ -650,6 +664,7 @@ AtomicTextFile::~AtomicTextFile() {
 int AtomicTextFile::Create(const std::string& hostPath, int mode) {
   Abandon();
   sysError_ = 0;
+  placed_ = false;
   target_ = hostPath;
   temp_ = TempPrefix(hostPath) + std::to_string(::getpid()) + ".new";
   int st = writer_.Create(temp_);
@@ -671,6 +686,7 @@ int AtomicTextFile::Commit() {
     return st;
   }
   pending_ = false;
+  placed_ = true;
   // The rename is durable once the folder's entries are on disk.
   return SyncFolderOf(target_, &sysError_);
 }

@@ -75,6 +75,10 @@ int SyncFolder(const std::string& hostFolder, int* sysError = nullptr);
 // SyncFolder of the folder that holds hostPath ("." for a bare name).
 int SyncFolderOf(const std::string& hostPath, int* sysError = nullptr);
 
+// fsync of a file written through another descriptor (the sync reaches the file, whichever
+// descriptor asks); a file system that cannot sync counts as done.
+int SyncFile(const std::string& hostPath, int* sysError = nullptr);
+
 // Deletes a regular file and syncs its folder, so that the removal is on disk. A file that
 // is not there counts as deleted; a folder is refused (access denied, EISDIR). Returns a
 // DOS status, the errno of a failure in *sysError.
@@ -328,6 +332,9 @@ class AtomicTextFile {
   int Commit();
   // Drops the temporary file; the target is left as it was.
   void Abandon();
+  // Whether the last Commit put the new file in place (its folder's sync may still have
+  // failed).
+  bool Placed() const { return placed_; }
   // errno of the failure of Create or Commit (a write, the close, the rename or the sync of
   // the folder).
   int SysError() const { return sysError_ != 0 ? sysError_ : writer_.SysError(); }
@@ -347,6 +354,7 @@ class AtomicTextFile {
   std::string target_;
   std::string temp_;
   bool pending_ = false;  // a temporary file exists that is ours to remove
+  bool placed_ = false;
 };
 
 // A file of 122-byte records addressed by record number (from 0).

@@ -461,7 +461,8 @@ TEST_F(ScrscanBadInputTest, ReadOnlyWorkDirectory) {
            .Says("/ktp$$$$$.tmp: Permission denied\n"),
        true},
       {"the database list file cannot be made beside the others", layout(true, true),
-       Header(0)
+       Header(2)
+           .Logs({"< Fatal error > in the database list file", kFileError})
            .Says("scrscan: cannot write the database list file qwd$$$$$.tmp: Permission denied\n")
            .FieldRecords(1),
        true},

@@ -1,0 +1,18 @@
+// SIGTERM, SIGINT and SIGHUP during a scan: the handler only notes the signal; the run
+// looks at it between its steps, puts its files in order and then ends by the signal.
+#pragma once
+
+namespace scrscan {
+
+// Installs the handlers; a signal that was ignored when the program started stays ignored.
+void InstallStopHandlers();
+// Puts the former handlers back and forgets a noted signal.
+void RemoveStopHandlers();
+// The first of these signals that arrived, 0 for none.
+int StopSignal();
+// "SIGTERM", "SIGINT" or "SIGHUP" (the number for any other).
+const char* StopSignalName(int sig);
+// Ends the process by sig, with the signal's default action.
+[[noreturn]] void EndBySignal(int sig);
+
+}  // namespace scrscan
