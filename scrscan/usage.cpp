@@ -21,8 +21,17 @@ std::string HelpText() {
          "           scrscan ends at once and touches no file\n"
          "  WORKDIR  the work directory, also to be the current directory\n"
          "\n"
-         "Exit code: always 0. The outcome is the message log and the status in the\n"
-         "screen parameter file's header: 0 clean, 1 warnings, 2 a fatal error.\n"
+         "One run at a time uses a work directory: it holds the directory's lock from\n"
+         "its start to its end. SIGTERM, SIGINT and SIGHUP stop a scan: the message log\n"
+         "and the header then tell a fatal error, no database list file is left, and\n"
+         "scrscan ends by the signal.\n"
+         "\n"
+         "Exit codes:\n"
+         "  0  the run went to its end (or was not asked for); the outcome is the message\n"
+         "     log and the status in the screen parameter file's header: 0 clean,\n"
+         "     1 warnings, 2 a fatal error\n"
+         "  1  another run is using the work directory (or it cannot be locked): no scan\n"
+         "     was done and no file was changed\n"
          "See scrscan(1).\n";
 }
 

@@ -238,7 +238,8 @@ if [ -s "$work/scrscan.stderr" ]; then
   echo "scrscan said on standard error:"
   show_text "$work/scrscan.stderr"
 fi
-[ "$rc" -eq 0 ] || die 13 "scrscan ended with exit code $rc (it always ends with 0 when it runs to its end)."
+[ "$rc" -ne 1 ] || die 11 "scrscan did nothing: another run is using the work directory (its exit code 1)."
+[ "$rc" -eq 0 ] || die 13 "scrscan ended with exit code $rc (it ends with 0 when it runs to its end)."
 if [ ! -f "$work/$KTP" ]; then
   die 11 "scrscan wrote no screen parameter file." \
     "It ignores a run whose launcher word differs from its own: this run passed \"$word\" (set SCRSCAN_WORD to change it)."

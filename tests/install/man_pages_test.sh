@@ -53,6 +53,8 @@ exit_codes() {  # exit_codes PAGE: the entries of EXIT STATUS
 }
 [ "$(exit_codes dbdef.1 | tr '\n' ' ')" = "0 1 2 3 4 5 6 7 8 9 " ] ||
   fail "dbdef.1: EXIT STATUS lists \"$(exit_codes dbdef.1 | tr '\n' ' ')\", not 0 to 9"
+[ "$(exit_codes scrscan.1 | tr '\n' ' ')" = "0 1 " ] ||
+  fail "scrscan.1: EXIT STATUS lists \"$(exit_codes scrscan.1 | tr '\n' ' ')\", not 0 and 1"
 [ "$(exit_codes dbdef-generate.1 | tr '\n' ' ')" = "0 1 to 8 9 10 11 12 13 14 " ] ||
   fail "dbdef-generate.1: EXIT STATUS lists \"$(exit_codes dbdef-generate.1 | tr '\n' ' ')\""
 
