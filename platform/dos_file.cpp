@@ -312,7 +312,16 @@ TextReader::~TextReader() {
 }
 
 int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
+  return OpenWith(hostPath, ctrlZEnds, false);
+}
+
+int TextReader::OpenRegular(const std::string& hostPath, bool ctrlZEnds) {
+  return OpenWith(hostPath, ctrlZEnds, true);
+}
+
+int TextReader::OpenWith(const std::string& hostPath, bool ctrlZEnds, bool regularOnly) {
   Close();
+  notRegular_ = false;
   path_ = hostPath;
   ctrlZEnds_ = ctrlZEnds;
   atEnd_ = drained_ = false;
@@ -321,8 +330,14 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   pos_ = size_ = limit_ = 0;
   limitAtZ_ = false;
   off_t size = -1;
-  int st = OpenFd(hostPath, O_RDONLY, fd_, sysError_, &size);
+  int st = OpenFd(hostPath, O_RDONLY | (regularOnly ? O_NONBLOCK : 0), fd_, sysError_, &size);
   if (st != kDosOk) return st;
+  if (regularOnly && size < 0) {
+    Sys().Close(fd_);
+    fd_ = -1;
+    notRegular_ = true;
+    return kAccessDenied;
+  }
   // A small file comes in with one read; the buffer then never moves.
   std::size_t want = kReadChunk;
   if (size >= 0 && static_cast<std::size_t>(size) < kWholeFile)
@@ -725,8 +740,9 @@ int AtomicTextFile::RemoveStale(const std::string& hostTarget) {
   Sys().Closedir(d);
   for (const std::string& name : stale) {
     const std::string path = slash == std::string::npos ? name : folder + name;
+    // Anything but a folder goes: a link or a FIFO under such a name is no file of ours.
     struct stat info;
-    if (Sys().Lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (Sys().Lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
     if (Sys().Unlink(path.c_str()) != 0 && errno != ENOENT && st == kDosOk)
       st = OpenError(errno, path);
   }

@@ -115,6 +115,12 @@ class TextReader {
 
   // Opens a host path for reading. With ctrlZEnds, a byte 26 counts as the end of file.
   int Open(const std::string& hostPath, bool ctrlZEnds = false);
+  // Open, for a regular file only: the open does not wait (for the writer of a FIFO, say),
+  // and anything else (a FIFO, a device, a socket) is refused as access denied, with
+  // NotRegular() set and no system error, so that no read can go on without end.
+  int OpenRegular(const std::string& hostPath, bool ctrlZEnds = false);
+  // The last open was refused because the file is not a regular one.
+  bool NotRegular() const { return notRegular_; }
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 
@@ -239,6 +245,7 @@ class TextReader {
     }
     return nullptr;
   }
+  int OpenWith(const std::string& hostPath, bool ctrlZEnds, bool regularOnly);
   // Sets limit_ after bytes came in from `from` on.
   void SetLimit(std::size_t from);
   int Peek();  // next byte, -1 at end; sets status_ on a read error
@@ -259,6 +266,7 @@ class TextReader {
   bool atEnd_ = false;    // no byte left to hand out
   bool drained_ = false;  // the file gave its last byte (or failed): no more reads
   bool integerOutOfRange_ = false;
+  bool notRegular_ = false;
   int status_ = 0;
   int sysError_ = 0;
   std::string path_;

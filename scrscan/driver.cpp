@@ -70,10 +70,14 @@ Selection ReadSelection(ScanState& state, const std::string& path, std::string& 
   auto unreadable = [&](int status) {
     problem = "cannot read the selection file " + path;
     problemErr = in.SysError();
-    if (problemErr == 0) problem += DosError(status);
+    if (in.NotRegular())
+      problem += ": it is not a regular file";
+    else if (problemErr == 0)
+      problem += DosError(status);
     return Selection::Unreadable;
   };
-  int st = in.Open(path, true);
+  // A FIFO or a device would never end, or never open: only a regular file is read.
+  int st = in.OpenRegular(path, true);
   if (st != kDosOk) return unreadable(st);
   std::int32_t n = 0;
   st = in.ReadIntegerLine(n);
@@ -165,7 +169,7 @@ void ScanScreen(ScanState& state, int i, platform::TextReader& atr,
   state.Screen.Flags[18] = 1;
   const std::string atrPath = platform::ResolvePath(
       state.ScreenDirectory, state.Screens[i].Str() + ".ATR", NameMatch::AnyCase, listings);
-  if (atr.Open(atrPath, true) == kDosOk) {
+  if (atr.OpenRegular(atrPath, true) == kDosOk) {
     ScanStatus result = ParseScreen(state, atr);
     if (atr.Status() != kDosOk)
       err << Say("cannot read the screen attribute file " + atrPath, atr.SysError());
@@ -183,7 +187,9 @@ void ScanScreen(ScanState& state, int i, platform::TextReader& atr,
     err << Say("screen " + state.Screens[i].Str() + ": no screen attribute file " + atrPath);
   } else {
     // There is a file, but it cannot be read: its databases would be lost without a word.
-    err << Say("cannot open the screen attribute file " + atrPath, why);
+    err << Say("cannot open the screen attribute file " + atrPath +
+                   (atr.NotRegular() ? ": it is not a regular file" : ""),
+               why);
     ReportFileError(state);
     state.Overall = ScanStatus::Fatal;
   }

@@ -29,7 +29,8 @@ void InstallStopHandlers() {
     if (former[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = Note;
-    action.sa_flags = SA_RESTART;
+    // A second signal ends the process at once, should the run not come to a step.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(kStopSignals[i], &action, nullptr);
   }

@@ -1,5 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP during a scan: the handler only notes the signal; the run
-// looks at it between its steps, puts its files in order and then ends by the signal.
+// looks at it between its steps, puts its files in order and then ends by the signal. A
+// second signal takes its default course at once.
 #pragma once
 
 namespace scrscan {

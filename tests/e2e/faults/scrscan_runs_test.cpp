@@ -6,6 +6,7 @@
 // header, or was stopped before it changed anything.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <future>
@@ -146,6 +147,50 @@ TEST_F(ScrscanRunsTest, RunsRacedOnOneFolderLeaveOneWholeResult) {
     }
   }
   RecordProperty("refused", refused);
+}
+
+// Files that are no regular files, where the selection file or a screen attribute file is
+// looked for: the run ends, says so, and reads no endless device.
+TEST_F(ScrscanRunsTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::string name;  // replaced by the odd file
+    bool fifo;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a FIFO as the selection file", kSel, true, "kte$$$$$.tmp: it is not a regular file"},
+      {"/dev/zero as the selection file", kSel, false, "kte$$$$$.tmp: it is not a regular file"},
+      {"a FIFO as a screen attribute file", "ORDSCR.ATR", true,
+       "ORDSCR.ATR: it is not a regular file"},
+      {"/dev/zero as a screen attribute file", "ORDSCR.ATR", false,
+       "ORDSCR.ATR: it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    fs::remove(dir_ / c.name);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((dir_ / c.name).c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", dir_ / c.name);
+    }
+    const RunResult r = RunProgram(SCRSCAN_BINARY, Args(), dir_,
+                                   {.Limit = std::chrono::seconds(30), .ErrorOnly = true});
+    ASSERT_FALSE(r.TimedOut) << "scrscan did not end";
+    EXPECT_TRUE(r.Exited && r.ExitCode == 0) << r.Output;
+    EXPECT_NE(r.Output.find(c.said), std::string::npos) << r.Output;
+    if (c.name == kSel) {
+      EXPECT_FALSE(fs::exists(dir_ / kKtp));
+      EXPECT_EQ(ReadFile(dir_ / kQwd), kOldList);  // nothing was done
+    } else {
+      EXPECT_EQ(ReadFile(dir_ / kSel),
+                "< Fatal error > in screen ORDSCR\r\n  A file error has occured while "
+                "processing\r\n\x1a");
+      EXPECT_EQ(Header().Status, 2);
+      EXPECT_FALSE(fs::exists(dir_ / kQwd));
+    }
+  }
 }
 
 TEST_F(ScrscanRunsTest, ASignalAtEveryFileCall) {
