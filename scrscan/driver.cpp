@@ -251,7 +251,8 @@ class Scan {
     return signal_ != 0;
   }
   int Stopped();
-  // Takes the work folder's lock; false when the run is to end at once with code_.
+  // Takes the work folder's lock; false when the run is to end at once (kExitNoScan), said
+  // on standard error.
   bool Lock();
   // Removes the former database list file, so that no list stands beside a parameter file
   // it does not belong to; false when it cannot be removed.
@@ -375,7 +376,7 @@ int Scan::Run(const std::vector<std::string>& args) {
       platform::ResolvePath(state.WorkDirectory, common::kScreenParamFileName, NameMatch::AnyCase);
   listPath_ =
       platform::ResolvePath(listDirectory_, common::kDatabaseListFileName, NameMatch::AnyCase);
-  // One run per work folder: nothing is read or changed before the folder is ours.
+  // One run per work folder: no work file is read or changed before the folder is ours.
   if (Stopping()) return Stopped();
   if (!Lock()) return kExitNoScan;
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <regex>
@@ -51,7 +52,12 @@ class ScrscanRunsTest : public ::testing::Test {
   RunResult Scan() const { return RunProgram(SCRSCAN_BINARY, Args(), dir_, {.ErrorOnly = true}); }
   // scrscan under strace with these options; the trace goes to trace_.
   RunResult Traced(const std::vector<std::string>& options) const {
-    std::vector<std::string> args = {"-qq", "-o", trace_.string()};
+    // The leak checker of a sanitizer build cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> args = {
+        "-qq", "-o", trace_.string(), "-E",
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? std::string(asan) + ":" : "") +
+            "detect_leaks=0"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(SCRSCAN_BINARY);
     args.insert(args.end(), {SCRSCAN_WORD, Dos()});
