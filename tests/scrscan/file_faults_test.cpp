@@ -98,8 +98,12 @@ TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
       for (const std::string& name : Entries()) EXPECT_TRUE(entries.count(name)) << name;
     }
   }
-  EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
-  EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+  // The table reaches the lock, the removal of the former list, the folder syncs and
+  // listings as well as the plain file calls.
+  for (FileCall call : {FileCall::Fsync, FileCall::Rename, FileCall::Flock, FileCall::Unlink,
+                        FileCall::Fstat, FileCall::Lstat, FileCall::Opendir, FileCall::Readdir})
+    EXPECT_GT(calls[static_cast<std::size_t>(call)], 0) << test_support::Name(call);
+  EXPECT_GE(calls[static_cast<std::size_t>(FileCall::Fsync)], 4);  // params, list, 2 folders
 }
 
 // A screen attribute file that is there but cannot be read is that screen's file error,
