@@ -19,6 +19,24 @@
 # Environment: VALGRIND_JOBS (parallel tests, default 2), VALGRIND_TESTS (a ctest -R
 # pattern to run only some tests).
 set -euo pipefail
+case ${1:-} in
+  --help | -h)
+    cat <<'EOF'
+Usage: tools/valgrind.sh [BUILDDIR]
+
+Builds the tests in BUILDDIR (default build/valgrind) without sanitizers and runs
+every test under valgrind's memcheck, scrscan and dbdef included wherever a test
+starts them; fails on any memory error or leak. Needs valgrind and tmux.
+Environment: VALGRIND_JOBS (parallel tests, default 2), VALGRIND_TESTS (a ctest -R
+pattern).
+EOF
+    exit 0
+    ;;
+  -*)
+    echo "tools/valgrind.sh: unknown option $1 (usage: tools/valgrind.sh [BUILDDIR])" >&2
+    exit 2
+    ;;
+esac
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 . "$root/tools/prereq.sh"
 need "command -v valgrind" valgrind
