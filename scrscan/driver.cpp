@@ -442,10 +442,11 @@ int Scan::Run(const std::vector<std::string>& args) {
   // The database list file is only written over a whole screen parameter file, on disk.
   const bool paramsWhole = FinishParams(state, paramPath_, err_);
   if (Stopping()) return Stopped();
-  if (state.Overall != ScanStatus::Fatal && paramsWhole && WriteList()) {
-    if (Stopping()) return Stopped();
-    CommitList();  // once the list is in place, a signal changes nothing
-  }
+  const bool listWritten = state.Overall != ScanStatus::Fatal && paramsWhole && WriteList();
+  if (listWritten && Stopping()) return Stopped();
+  // From here the outcome goes into the files whatever comes: a signal is only noted.
+  if (stop_ != nullptr) HoldOffStopSignals();
+  if (listWritten) CommitList();
   CloseLog(state, selectionPath_, err_);
   state.Params.Close();
   return kExitDone;

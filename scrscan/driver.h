@@ -22,7 +22,9 @@ inline constexpr int kExitNoScan = 1;  // the work folder is another run's (or c
 // A run ended by a signal returns this + the signal's number; the program then ends by it.
 inline constexpr int kExitSignalBase = 128;
 
-// Asked between the steps of a run: the number of a signal that is to end it, or 0.
+// Asked between the steps of a run: the number of a signal that is to end it, or 0. A run
+// given one calls HoldOffStopSignals() (stop_signals.h) once its outcome is going into
+// its files, after its last look.
 using StopCheck = int (*)();
 
 // One run. args are the command line arguments without the program name. The database

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 
 namespace scrscan {
@@ -11,11 +12,23 @@ namespace {
 
 constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t noted = 0;
+volatile sig_atomic_t heldOff = 0;
 std::array<struct sigaction, kStopSignals.size()> former{};
 bool installed = false;
 
 void Note(int sig) {
-  if (noted == 0) noted = sig;
+  if (noted == 0 || heldOff != 0) {
+    if (noted == 0) noted = sig;
+    return;
+  }
+  // A second signal while the run has not come to a step: its default course, at once.
+  const int saved = errno;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  raise(sig);  // delivered once the handler returns
+  errno = saved;
 }
 
 }  // namespace
@@ -24,13 +37,13 @@ void InstallStopHandlers() {
   if (installed) return;
   installed = true;
   noted = 0;
+  heldOff = 0;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     sigaction(kStopSignals[i], nullptr, &former[i]);
     if (former[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = Note;
-    // A second signal ends the process at once, should the run not come to a step.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(kStopSignals[i], &action, nullptr);
   }
@@ -46,6 +59,10 @@ void RemoveStopHandlers() {
 
 int StopSignal() {
   return noted;
+}
+
+void HoldOffStopSignals() {
+  heldOff = 1;
 }
 
 const char* StopSignalName(int sig) {
