@@ -214,10 +214,15 @@ void FinishDefinition() {
   // The database list file has been used up. A failed deletion does not change the
   // outcome, but a person is told: the next run would find it.
   if (!files.InputName.empty()) {
-    if (const int st = platform::DeleteFile(files.InputName);
-        st != platform::kDosOk && st != platform::kFileNotFound) {
+    int err = 0;
+    struct stat st {};
+    if (platform::DeleteFileDurably(files.InputName, &err) != platform::kDosOk &&
+        platform::Sys().Lstat(files.InputName.c_str(), &st) == 0) {
       platform::DeferDiagnostic(platform::DiagnosticLine(
-          "dbdef", "the database list file " + files.InputName + " could not be removed", errno));
+          "dbdef",
+          "the database list file " + platform::SafeForTerminal(files.InputName) +
+              " could not be removed; the next run of dbdef would find it",
+          err));
     }
   }
 }
