@@ -104,7 +104,7 @@ TEST_F(ScrscanRunsTest, ASecondRunWhileTheFirstHoldsTheFolderExits1AndChangesNot
   Prepare();
   // The first run is held for a while right after it took the folder's lock.
   auto first = std::async(std::launch::async, [&] {
-    return Traced({"-e", "trace=flock", "-e", "inject=flock:delay_exit=3000000"});
+    return Traced({"-e", "trace=flock", "-e", "inject=flock:delay_exit=5000000"});
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (ReadFile(trace_).find("(DELAYED)") == std::string::npos &&
