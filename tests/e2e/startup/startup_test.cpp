@@ -57,6 +57,10 @@ std::string Expand(std::string text, const std::string& dosDir) {
   return text;
 }
 
+// The work files as scrscan leaves them for two databases and three screens.
+const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n@\r\n";
+const std::string kParam = "@\r\nignored second line\r\n";
+
 class StartupTest : public ::testing::Test {
  protected:
   void Check(const Case& c) {
@@ -96,14 +100,22 @@ class StartupTest : public ::testing::Test {
     }
   }
 
+  // A folder of its own with the work files of two databases, as kList and Header(2) give.
+  fs::path WorkFolder(const std::string& name) {
+    const fs::path folder = root_ / name;
+    fs::create_directories(folder);
+    WriteFile(folder / "param.txt", Expand(kParam, DosDir(folder)));
+    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, DosDir(folder)));
+    WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+    return folder;
+  }
+  static std::string DosDir(const fs::path& folder) { return folder.string() + "\\"; }
+
   test_support::TempDir temp_{"dbdef-e2e"};
   fs::path root_ = temp_.Path();
   int n_ = 0;
 };
 
-// The work files as scrscan leaves them for two databases and three screens.
-const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n@\r\n";
-const std::string kParam = "@\r\nignored second line\r\n";
 
 TEST_F(StartupTest, CommandLineErrorsGoToTheScreenAndTouchNoFile) {
   const std::vector<Case> cases = {
@@ -399,12 +411,7 @@ TEST_F(StartupTest, AnIncludeFileThatIsAWorkFileIsRefusedBeforeAnythingChanges) 
 }
 
 TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
-  const fs::path folder = root_ / "odd";
-  fs::create_directories(folder);
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  const fs::path folder = WorkFolder("odd");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   for (const std::string previous : {"/dev/zero", "fifo"}) {
     SCOPED_TRACE(previous);
@@ -417,17 +424,13 @@ TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
     EXPECT_NE(run.Output.find(previous + ": cannot be read (not a regular file)"),
               std::string::npos)
         << run.Output;
-    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));  // removed by the error
+    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, DosDir(folder)));  // removed by the error
   }
 }
 
 TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
-  const fs::path folder = root_ / "link";
+  const fs::path folder = WorkFolder("link");
   fs::create_directories(folder / "real");
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
   WriteFile(folder / "real" / "target.inc", kFormer);
   fs::permissions(folder / "real" / "target.inc", fs::perms(0640));
   fs::create_symlink("real/target.inc", folder / "app.inc");
@@ -442,12 +445,7 @@ TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
 }
 
 TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
-  const fs::path folder = root_ / "busy";
-  fs::create_directories(folder);
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  const fs::path folder = WorkFolder("busy");
   WriteFile(folder / "app.inc", kFormer);
   const auto before = FilesIn(folder);
   // Another run holds the folder: a lock on a descriptor of the folder itself.
@@ -470,12 +468,7 @@ TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
 }
 
 TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
-  const fs::path folder = root_ / "names";
-  fs::create_directories(folder);
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  const fs::path folder = WorkFolder("names");
   // An earlier definition whose database name clears the screen and rings the bell.
   WriteFile(folder / "prev.inc", CrLf({"<<**>>", "<<SET dbf1scr1=CUSTSCR>>", "<<SET dbf1scrtot=1>>",
                                        "<<SET dbfname1=\x1b[2J\x07\x9b>>", "<<SET dbf1indtot=0>>",
