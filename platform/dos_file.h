@@ -156,6 +156,35 @@ class TextReader {
     }
     return n;
   }
+  // The bytes read and not yet handed out in which NextLine finds lines without a call:
+  // every line whose LF lies among them is handed out as NextLine would. A reader that
+  // takes such lines itself passes over them with Skip (n at most the view's size); the
+  // view holds until the next read.
+  std::string_view Buffered() const {
+    return pos_ < limit_ ? std::string_view(buffer_.data() + pos_, limit_ - pos_)
+                         : std::string_view();
+  }
+  void Skip(std::size_t n) { pos_ += n; }
+  // The first LF in [p, end), nullptr for none; eight bytes at a time.
+  static const char* FindLf(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+      while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= kOnes * '\n';
+        // The lowest high bit set marks the first zero byte, the first LF.
+        if (std::uint64_t zero = (w - kOnes) & ~w & kHighs)
+          return p + (std::countr_zero(zero) >> 3);
+        p += 8;
+      }
+    }
+    for (; p < end; ++p) {
+      if (*p == '\n') return p;
+    }
+    return nullptr;
+  }
   // Reads the next line as text of at most maxLen characters; the rest of the line is
   // skipped. At the end of the file the text is empty and the status 0.
   int ReadLine(std::string& text, std::size_t maxLen);
@@ -203,26 +232,6 @@ class TextReader {
  private:
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   static int ParseIntegerLineSlowly(std::string_view line, std::int32_t& value, bool& outOfRange);
-  // The first LF in [p, end), nullptr for none; eight bytes at a time.
-  static const char* FindLf(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-      while (end - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        w ^= kOnes * '\n';
-        // The lowest high bit set marks the first zero byte, the first LF.
-        if (std::uint64_t zero = (w - kOnes) & ~w & kHighs)
-          return p + (std::countr_zero(zero) >> 3);
-        p += 8;
-      }
-    }
-    for (; p < end; ++p) {
-      if (*p == '\n') return p;
-    }
-    return nullptr;
-  }
   // Sets limit_ after bytes came in from `from` on.
   void SetLimit(std::size_t from);
   int Peek();  // next byte, -1 at end; sets status_ on a read error

@@ -13,9 +13,7 @@ namespace {
 // this short: one larger request costs less than two small ones.
 constexpr std::size_t kMergeGap = 8;
 
-// Offsets in a stored FieldRecord, for the fields that the chain reads or changes in place.
-constexpr int kGroupStartOffset = 0;
-constexpr int kNextFieldOffset = 117;
+using common::FieldRecord;
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -166,30 +164,44 @@ std::string SortKey(const common::FieldRecord& record) {
   return key;
 }
 
-ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
-  // Bytes 0-1: the number; 2-17: the name, zero-padded; byte 23: the name's length.
-  std::array<std::uint8_t, 24> bytes{};
-  bytes[0] = static_cast<std::uint8_t>(databaseNo >> 8);
-  bytes[1] = static_cast<std::uint8_t>(databaseNo);
-  std::size_t n = std::min<std::size_t>(baseName.size(), 16);
-  std::copy_n(baseName.begin(), n, bytes.begin() + 2);
-  bytes[23] = static_cast<std::uint8_t>(n);
-  for (int w = 0; w < 3; ++w) {
-    std::uint64_t v;
-    std::memcpy(&v, bytes.data() + w * 8, 8);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    words_[w] = v;
-  }
+std::string UpperKey(std::string key) {
+  std::transform(key.begin(), key.end(), key.begin(), Upper);
+  return key;
 }
 
+ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
+  std::array<std::uint8_t, kNameBytes> padded{};
+  const std::size_t n = std::min(baseName.size(), kNameBytes);
+  std::copy_n(baseName.begin(), n, padded.begin());
+  *this = FromPadded(databaseNo, padded.data(), n);
+}
+
+ChainKey::ChainKey(const common::FieldRecord& record)
+    : ChainKey(record.DatabaseNo,
+               record.VarName.View().substr(
+                   0, std::min<std::size_t>(record.BaseLength, record.VarName.size()))) {}
+
+namespace {
+
+// The bytes of word w that hold layout bytes [from, from + count), as a mask.
+constexpr std::uint64_t LayoutMask(std::size_t w, std::size_t from, std::size_t count) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::size_t at = 8 * w + i;
+    if (at >= from && at < from + count) mask |= std::uint64_t{0xFF} << (56 - 8 * i);
+  }
+  return mask;
+}
+
+}  // namespace
+
 ChainKey ChainKey::Upper() const {
-  // The name's bytes are bytes 2 to 17 of the big-endian layout: the low six bytes of the
-  // first word, the second word, the high two bytes of the third. Eight bytes at a time, a
-  // byte from 'a' to 'z' loses 0x20.
+  // Eight bytes at a time, a byte of the name from 'a' to 'z' loses 0x20.
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::array<std::uint64_t, 3> kName = {0x0000FFFFFFFFFFFFULL, ~0ULL,
-                                                  0xFFFF000000000000ULL};
+  constexpr std::array<std::uint64_t, 3> kName = {LayoutMask(0, kNameAt, kNameBytes),
+                                                  LayoutMask(1, kNameAt, kNameBytes),
+                                                  LayoutMask(2, kNameAt, kNameBytes)};
   ChainKey upper = *this;
   for (std::size_t w = 0; w < 3; ++w) {
     const std::uint64_t word = words_[w];
@@ -202,52 +214,65 @@ ChainKey ChainKey::Upper() const {
   return upper;
 }
 
-ChainKey::ChainKey(const common::FieldRecord& record)
-    : ChainKey(record.DatabaseNo,
-               record.VarName.View().substr(
-                   0, std::min<std::size_t>(record.BaseLength, record.VarName.size()))) {}
+// ---- Chain order ----
 
-std::string UpperKey(std::string key) {
-  std::transform(key.begin(), key.end(), key.begin(), Upper);
-  return key;
+void ChainOrder::Clear(std::uint16_t first) {
+  first_ = first;
+  keys_.clear();
+  order_.clear();
+  batch_.clear();
+  placed_.clear();
 }
 
-// ---- Key index ----
-
-void KeyIndex::Clear() {
-  runs_.clear();
-  lasts_.clear();
+bool ChainOrder::Less(std::uint16_t a, std::uint16_t b) const {
+  const ChainKey& ka = KeyOf(a);
+  const ChainKey& kb = KeyOf(b);
+  if (ka < kb) return true;
+  return !(kb < ka) && a < b;
 }
 
-std::uint16_t KeyIndex::Insert(const ChainKey& key, std::uint16_t recordNo) {
-  if (runs_.empty()) {
-    runs_.emplace_back().push_back({key, recordNo});
-    lasts_.push_back(key);
-    return 0;
+void ChainOrder::Place() {
+  // The batch sorted, equal keys in writing order; most batches come sorted.
+  batch_.clear();
+  for (std::size_t r = order_.size(); r < keys_.size(); ++r)
+    batch_.push_back(static_cast<std::uint16_t>(first_ + r));
+  auto less = [this](std::uint16_t a, std::uint16_t b) { return Less(a, b); };
+  if (!std::is_sorted(batch_.begin(), batch_.end(), less))
+    std::sort(batch_.begin(), batch_.end(), less);
+
+  // Merged in from the back: each record of the batch, from the last, goes after the
+  // settled records whose keys are not greater (every settled record was written before
+  // it), found by a search that widens from where the one after it went.
+  std::size_t settled = order_.size();
+  std::size_t to = settled + batch_.size();
+  order_.resize(to);
+  placed_.resize(batch_.size());
+  std::uint16_t* const order = order_.data();
+  for (std::size_t b = batch_.size(); b-- > 0;) {
+    const std::uint16_t r = batch_[b];
+    const ChainKey& key = KeyOf(r);
+    std::size_t at = settled;  // the settled records before it are order[0, at)
+    if (at > 0 && key < KeyOf(order[at - 1])) {
+      std::size_t high = at - 1;  // KeyOf(order[high]) is greater
+      std::size_t low = 0;
+      for (std::size_t step = 1; step <= high; step *= 2) {
+        if (!(key < KeyOf(order[high - step]))) {
+          low = high - step + 1;
+          break;
+        }
+        high -= step;
+      }
+      at = static_cast<std::size_t>(
+          std::upper_bound(order + low, order + high, key,
+                           [this](const ChainKey& k, std::uint16_t o) { return k < KeyOf(o); }) -
+          order);
+      std::copy_backward(order + at, order + settled, order + to);
+      to -= settled - at;
+      settled = at;
+    }
+    order[--to] = r;
+    placed_[b] = static_cast<std::uint32_t>(to);
   }
-  // The first run whose last key is greater takes the new key; past all runs, the last.
-  auto runAt = std::upper_bound(lasts_.begin(), lasts_.end(), key);
-  std::size_t run =
-      runAt == lasts_.end() ? runs_.size() - 1 : static_cast<std::size_t>(runAt - lasts_.begin());
-  std::vector<Entry>& entries = runs_[run];
-  auto at = std::upper_bound(entries.begin(), entries.end(), key,
-                             [](const ChainKey& k, const Entry& e) { return k < e.Key; });
-  std::uint16_t before = 0;
-  if (at != entries.begin()) {
-    before = std::prev(at)->RecordNo;
-  } else if (run > 0) {
-    before = runs_[run - 1].back().RecordNo;
-  }
-  entries.insert(at, Entry{key, recordNo});
-  if (entries.size() > kRun) {
-    // A full run is split in two halves.
-    std::vector<Entry> upper(entries.begin() + kRun / 2, entries.end());
-    entries.resize(kRun / 2);
-    lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(run) + 1, upper.back().Key);
-    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(run) + 1, std::move(upper));
-  }
-  lasts_[run] = runs_[run].back().Key;
-  return before;
 }
 
 // ---- Field chain ----
@@ -257,56 +282,81 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   screenCount_ = screenCount;
   head_ = 0;
   databases_ = DatabaseTable{};
-  index_.Clear();
-  stored_.fill(0);
+  known_.fill(Known{});
+  const auto first = static_cast<std::uint16_t>(screenCount + 1);
+  order_.Clear(first);
   fields_.clear();
-  file_->KeepLinks(static_cast<std::uint32_t>(screenCount + 1), kNextFieldOffset);
+  file_->KeepLinks(first, FieldRecord::kNextFieldAt);
 }
 
-bool FieldChain::InsertField(common::FieldRecord& record, std::string_view databaseName,
+int FieldChain::Number(std::string_view name, bool& refused) {
+  // A name maps to the same number (or refusal) every time: once numbered it keeps its
+  // number, and a table that refused a name is full for good.
+  if (name.empty()) {
+    refused = false;
+    return 0;
+  }
+  std::uint64_t bytes = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < n; ++i)
+    bytes |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  Known& known = known_[((bytes ^ n) * 0x9E3779B97F4A7C15ULL) >> 58];
+  if (known.Length != n || known.Bytes != bytes || name.size() > 8) {
+    bool no = false;
+    const int number = DatabaseNumber(databases_, name, &no);
+    if (name.size() > 8) {
+      refused = no;
+      return number;
+    }
+    known = Known{bytes, static_cast<std::uint8_t>(n), no, static_cast<std::uint16_t>(number)};
+  }
+  refused = known.Refused;
+  return known.Number;
+}
+
+bool FieldChain::InsertField(common::RecordBytes& record, std::string_view databaseName,
                              int screen) {
   bool refused = false;
-  record.DatabaseNo =
-      static_cast<std::uint16_t>(DatabaseNumber(databases_, databaseName, &refused));
-  auto r = static_cast<std::uint16_t>(file_->RecordCount());
-  // The index holds the chain's keys in chain order; a new key goes after its equals.
-  std::uint16_t p = index_.Insert(ChainKey(record), r);
-  if (p == 0) {
-    record.NextField = head_;
-    head_ = r;
-  } else {
-    record.NextField = file_->Link(p);
-    file_->SetLink(p, r);
-  }
-  file_->Write(r, record.Encode());
-  ++stored_[screen];
-  fields_.push_back({static_cast<std::uint8_t>(screen), record.GroupStart,
-                     record.BaseLength < record.VarName.size()});
+  record[FieldRecord::kGroupStartAt] = 1;  // until the second pass finds it in a group
+  const auto number = static_cast<std::uint16_t>(Number(databaseName, refused));
+  common::PutWord(record, FieldRecord::kDatabaseNoAt, number);
+  const std::size_t nameLength = record[FieldRecord::kVarNameAt];
+  const std::size_t baseLength = record[FieldRecord::kBaseLengthAt];
+  order_.Add(ChainKey::FromPadded(number, record.data() + FieldRecord::kVarNameAt + 1,
+                                  std::min(baseLength, nameLength)));
+  fields_.push_back({static_cast<std::uint8_t>(screen), baseLength < nameLength});
   return !refused;
 }
 
-int FieldChain::ScreenOfRecord(std::uint32_t r) const {
-  std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
-  if (r < first || r - first >= fields_.size()) return 0;  // not a FieldRecord of this run
-  return fields_[r - first].Screen;
+void FieldChain::Settle() {
+  order_.Settle([this](std::uint16_t before, std::uint16_t r, std::uint16_t after) {
+    file_->SetLink(r, after);
+    if (before == 0)
+      head_ = r;
+    else
+      file_->SetLink(before, r);
+  });
 }
 
 void FieldChain::MarkGroups() {
+  Settle();
   std::array<std::uint8_t, kMaxScreens + 1> distinct{};
   std::array<std::uint8_t, kMaxScreens + 1> subscript{};
-  // The index holds the chain's keys in chain order: the walk reads no record, and only
-  // a record whose GroupStart changes is touched.
+  // The chain's keys in chain order: the walk reads no record, and only a record whose
+  // GroupStart changes (every one is written as 1) is touched.
   const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
   ChainKey previous(0, "");
-  index_.ForEach([&](const ChainKey& key, std::uint16_t r) {
+  for (std::uint16_t r : order_.Order()) {
     const Stored& stored = fields_[r - first];
-    ChainKey upper = key.Upper();
-    const std::uint8_t starts = upper == previous ? 0 : 1;
-    if (starts) distinct[stored.Screen] = 1;
-    if (stored.GroupStart != starts) file_->PatchByte(r, kGroupStartOffset, starts);
+    const ChainKey upper = order_.KeyOf(r).Upper();
+    const bool starts = !(upper == previous);
+    if (starts)
+      distinct[stored.Screen] = 1;
+    else
+      file_->PatchByte(r, FieldRecord::kGroupStartAt, 0);
     if (stored.Subscripted) subscript[stored.Screen] = 1;
     previous = upper;
-  });
+  }
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));
     screen.Flags[18] = distinct[i];

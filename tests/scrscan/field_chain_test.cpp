@@ -71,24 +71,48 @@ TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
   EXPECT_EQ(table.Names[4].Str(), "ABCDEFGH");
 }
 
-TEST(KeyIndexTest, InsertsAfterEqualKeysAcrossManyRuns) {
-  // Thousands of keys from a small pool, so that equal keys span the index's runs; the
-  // reference keeps one sorted list and inserts after the last key not greater.
+TEST(ChainOrderTest, BatchesGoAfterEqualKeysAndLinkTheChain) {
+  // Thousands of keys from a small pool, added in batches of every kind (one key, sorted
+  // runs, runs below everything settled, shuffled screens); the reference keeps one list
+  // sorted by key text, equal keys in writing order. After every batch the order is the
+  // reference's, and the links reported, applied to a next-table, give the same chain.
   std::mt19937 rng(99);
-  KeyIndex index;
+  constexpr std::uint16_t kFirst = 3;
+  ChainOrder order;
+  order.Clear(kFirst);
   std::vector<std::pair<std::string, std::uint16_t>> reference;
-  for (std::uint16_t r = 1; r <= 5000; ++r) {
-    common::FieldRecord record;
-    record.DatabaseNo = static_cast<std::uint16_t>(rng() % 3);
-    record.VarName = std::string(1, static_cast<char>('A' + rng() % 20)) +
-                     std::string(rng() % 2, static_cast<char>('a' + rng() % 3));
-    record.BaseLength = static_cast<std::uint8_t>(record.VarName.size());
-    std::string key = SortKey(record);
-    auto at = std::upper_bound(reference.begin(), reference.end(), key,
-                               [](const std::string& k, const auto& e) { return k < e.first; });
-    std::uint16_t expected = at == reference.begin() ? 0 : std::prev(at)->second;
-    reference.insert(at, {key, r});
-    ASSERT_EQ(index.Insert(ChainKey(record), r), expected) << "record " << r;
+  std::map<std::uint16_t, std::uint16_t> next;
+  std::uint16_t head = 0;
+  std::uint16_t r = kFirst;
+  for (int batch = 0; r < 5000; ++batch) {
+    const int kind = batch % 4;
+    const int size = kind == 0 ? 1 : 1 + static_cast<int>(rng() % 255);
+    for (int i = 0; i < size; ++i, ++r) {
+      common::FieldRecord record;
+      record.DatabaseNo = static_cast<std::uint16_t>(kind == 2 ? 0 : rng() % 3);
+      std::string name(1, static_cast<char>('A' + rng() % 20));
+      if (kind == 1) name = std::string(1, static_cast<char>('A' + i * 20 / size));
+      name += std::string(rng() % 2, static_cast<char>('a' + rng() % 3));
+      record.VarName = name;
+      record.BaseLength = static_cast<std::uint8_t>(record.VarName.size());
+      order.Add(ChainKey(record));
+      const std::string key = SortKey(record);
+      auto at = std::upper_bound(reference.begin(), reference.end(), key,
+                                 [](const std::string& k, const auto& e) { return k < e.first; });
+      reference.insert(at, {key, r});
+    }
+    order.Settle([&](std::uint16_t before, std::uint16_t added, std::uint16_t after) {
+      next[added] = after;
+      (before == 0 ? head : next[before]) = added;
+    });
+    ASSERT_EQ(order.Size(), reference.size());
+    std::uint16_t walk = head;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+      ASSERT_EQ(order.Order()[i], reference[i].second) << "batch " << batch << " place " << i;
+      ASSERT_EQ(walk, reference[i].second) << "batch " << batch << " link " << i;
+      walk = next[walk];
+    }
+    ASSERT_EQ(walk, 0) << "batch " << batch;
   }
 }
 
