@@ -224,19 +224,20 @@ void ChainOrder::Clear(std::uint16_t first) {
   placed_.clear();
 }
 
-bool ChainOrder::Less(std::uint16_t a, std::uint16_t b) const {
-  const ChainKey& ka = KeyOf(a);
-  const ChainKey& kb = KeyOf(b);
-  if (ka < kb) return true;
-  return !(kb < ka) && a < b;
+bool ChainOrder::Before(const ChainKey& key, const Placed& placed) const {
+  if (key.Lead() != placed.Lead) return key.Lead() < placed.Lead;
+  return key < KeyOf(placed.Record);
 }
 
 void ChainOrder::Place() {
-  // The batch sorted, equal keys in writing order; most batches come sorted.
+  // The batch with its keys, sorted: equal keys in writing order. Most batches come sorted.
   batch_.clear();
-  for (std::size_t r = order_.size(); r < keys_.size(); ++r)
-    batch_.push_back(static_cast<std::uint16_t>(first_ + r));
-  auto less = [this](std::uint16_t a, std::uint16_t b) { return Less(a, b); };
+  for (std::size_t i = order_.size(); i < keys_.size(); ++i)
+    batch_.push_back({keys_[i], static_cast<std::uint16_t>(first_ + i)});
+  auto less = [](const Batched& a, const Batched& b) {
+    if (a.Key < b.Key) return true;
+    return !(b.Key < a.Key) && a.Record < b.Record;
+  };
   if (!std::is_sorted(batch_.begin(), batch_.end(), less))
     std::sort(batch_.begin(), batch_.end(), less);
 
@@ -247,16 +248,15 @@ void ChainOrder::Place() {
   std::size_t to = settled + batch_.size();
   order_.resize(to);
   placed_.resize(batch_.size());
-  std::uint16_t* const order = order_.data();
+  Placed* const order = order_.data();
   for (std::size_t b = batch_.size(); b-- > 0;) {
-    const std::uint16_t r = batch_[b];
-    const ChainKey& key = KeyOf(r);
+    const ChainKey& key = batch_[b].Key;
     std::size_t at = settled;  // the settled records before it are order[0, at)
-    if (at > 0 && key < KeyOf(order[at - 1])) {
-      std::size_t high = at - 1;  // KeyOf(order[high]) is greater
+    if (at > 0 && Before(key, order[at - 1])) {
+      std::size_t high = at - 1;  // order[high] is greater
       std::size_t low = 0;
       for (std::size_t step = 1; step <= high; step *= 2) {
-        if (!(key < KeyOf(order[high - step]))) {
+        if (!Before(key, order[high - step])) {
           low = high - step + 1;
           break;
         }
@@ -264,13 +264,13 @@ void ChainOrder::Place() {
       }
       at = static_cast<std::size_t>(
           std::upper_bound(order + low, order + high, key,
-                           [this](const ChainKey& k, std::uint16_t o) { return k < KeyOf(o); }) -
+                           [this](const ChainKey& k, const Placed& o) { return Before(k, o); }) -
           order);
       std::copy_backward(order + at, order + settled, order + to);
       to -= settled - at;
       settled = at;
     }
-    order[--to] = r;
+    order[--to] = {key.Lead(), batch_[b].Record};
     placed_[b] = static_cast<std::uint32_t>(to);
   }
 }
@@ -346,7 +346,8 @@ void FieldChain::MarkGroups() {
   // GroupStart changes (every one is written as 1) is touched.
   const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
   ChainKey previous(0, "");
-  for (std::uint16_t r : order_.Order()) {
+  for (std::size_t i = 0; i < order_.Size(); ++i) {
+    const std::uint16_t r = order_.At(i);
     const Stored& stored = fields_[r - first];
     const ChainKey upper = order_.KeyOf(r).Upper();
     const bool starts = !(upper == previous);

@@ -119,6 +119,8 @@ class ChainKey {
     return a.words_[2] < b.words_[2];
   }
   friend bool operator==(const ChainKey&, const ChainKey&) = default;
+  // The first of the three words, which orders most pairs alone.
+  std::uint64_t Lead() const { return words_[0]; }
   // The key of the same number and the name with "a".."z" as "A".."Z".
   ChainKey Upper() const;
 
@@ -152,19 +154,28 @@ class ChainOrder {
   void Settle(F link);
   const ChainKey& KeyOf(std::uint16_t r) const { return keys_[r - first_]; }
   std::size_t Size() const { return order_.size(); }
-  // Record numbers in chain order (of the records settled).
-  const std::vector<std::uint16_t>& Order() const { return order_; }
+  // The record at place i of the chain (of the records settled).
+  std::uint16_t At(std::size_t i) const { return order_[i].Record; }
 
  private:
-  // Key order, and writing order among equal keys.
-  bool Less(std::uint16_t a, std::uint16_t b) const;
+  // A settled record, with the first word of its key so that a search reads it in place.
+  struct Placed {
+    std::uint64_t Lead;
+    std::uint16_t Record;
+  };
+  struct Batched {
+    ChainKey Key;
+    std::uint16_t Record;
+  };
+  // Whether key goes before the placed record's key.
+  bool Before(const ChainKey& key, const Placed& placed) const;
   // The records added since the last Settle into order_, their places into placed_.
   void Place();
 
   std::uint16_t first_ = 0;
   std::vector<ChainKey> keys_;         // by record number, from first_
-  std::vector<std::uint16_t> order_;   // settled records in chain order
-  std::vector<std::uint16_t> batch_;   // the records being placed, sorted
+  std::vector<Placed> order_;          // settled records in chain order
+  std::vector<Batched> batch_;         // the records being placed, sorted
   std::vector<std::uint32_t> placed_;  // where the batch went in order_
 };
 
@@ -174,8 +185,8 @@ void ChainOrder::Settle(F link) {
   Place();
   const std::size_t n = order_.size();
   for (std::uint32_t at : placed_) {
-    link(at > 0 ? order_[at - 1] : std::uint16_t{0}, order_[at],
-         at + 1 < n ? order_[at + 1] : std::uint16_t{0});
+    link(at > 0 ? order_[at - 1].Record : std::uint16_t{0}, order_[at].Record,
+         at + 1 < n ? order_[at + 1].Record : std::uint16_t{0});
   }
 }
 

@@ -105,7 +105,7 @@ constexpr std::uint32_t kNumberLines =
     1 << 0 | 1 << 1 | 1 << 2 | 1 << 6 | 1 << 7 | 1 << 9 | 1 << 14;
 
 // Whether a line is a marker: compared a word at a time, most lines by their length alone.
-bool IsMarker(std::string_view line, std::string_view marker) {
+[[gnu::always_inline]] inline bool IsMarker(std::string_view line, std::string_view marker) {
   if (line.size() != marker.size()) return false;
   std::size_t i = 0;
   for (; i + 8 <= marker.size(); i += 8) {

@@ -108,7 +108,7 @@ TEST(ChainOrderTest, BatchesGoAfterEqualKeysAndLinkTheChain) {
     ASSERT_EQ(order.Size(), reference.size());
     std::uint16_t walk = head;
     for (std::size_t i = 0; i < reference.size(); ++i) {
-      ASSERT_EQ(order.Order()[i], reference[i].second) << "batch " << batch << " place " << i;
+      ASSERT_EQ(order.At(i), reference[i].second) << "batch " << batch << " place " << i;
       ASSERT_EQ(walk, reference[i].second) << "batch " << batch << " link " << i;
       walk = next[walk];
     }
