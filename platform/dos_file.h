@@ -348,6 +348,11 @@ class RecordFile {
   // A record beyond the end (or a part of one) reads as a failure (100).
   int Read(std::uint32_t recordNo, common::RecordBytes& bytes);
   int Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Reads up to count consecutive records from recordNo on, as few requests as it takes;
+  // got is the number of whole records read. The status is that of the first record not
+  // read, when fewer than count came in (100 past the end).
+  int ReadRecords(std::uint32_t recordNo, common::RecordBytes* records, std::size_t count,
+                  std::size_t& got);
   // Writes count consecutive records from recordNo on in one request.
   int WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records, std::size_t count);
   // Whole records in the file.

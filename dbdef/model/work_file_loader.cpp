@@ -1,5 +1,6 @@
 #include "dbdef/model/work_file_loader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/work_files.h"
@@ -133,8 +134,22 @@ FieldRecordReader::FieldRecordReader() {
 
 bool FieldRecordReader::Next(common::FieldRecord& field) {
   if (next_ >= count_) return false;
-  ReadScreenParamRecord(next_++);
-  field = common::FieldRecord::Decode(Files().ScreenParamRecord);
+  ModelFiles& files = Files();
+  if (next_ - chunkFirst_ >= chunkCount_) {
+    // The field records come in chunks; a record of the chunk that cannot be read ends
+    // the run when its turn comes, after the records before it.
+    constexpr std::uint32_t kChunk = 512;
+    chunk_.resize(std::min(kChunk, count_ - next_));
+    chunkFirst_ = next_;
+    const int status =
+        files.ScreenParamFile.ReadRecords(next_, chunk_.data(), chunk_.size(), chunkCount_);
+    if (chunkCount_ == 0) {
+      Model().IoStatus = static_cast<std::int16_t>(status);
+      ReportError(1);
+    }
+  }
+  files.ScreenParamRecord = chunk_[next_++ - chunkFirst_];
+  field = common::FieldRecord::Decode(files.ScreenParamRecord);
   return true;
 }
 
