@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace scrscan {
 namespace {
@@ -219,60 +220,44 @@ ChainKey ChainKey::Upper() const {
 void ChainOrder::Clear(std::uint16_t first) {
   first_ = first;
   keys_.clear();
-  order_.clear();
-  batch_.clear();
-  placed_.clear();
+  inOrder_ = true;
+  sorted_ = false;
 }
 
-bool ChainOrder::Before(const ChainKey& key, const Placed& placed) const {
-  if (key.Lead() != placed.Lead) return key.Lead() < placed.Lead;
-  return key < KeyOf(placed.Record);
-}
-
-void ChainOrder::Place() {
-  // The batch with its keys, sorted: equal keys in writing order. Most batches come sorted.
-  batch_.clear();
-  for (std::size_t i = order_.size(); i < keys_.size(); ++i)
-    batch_.push_back({keys_[i], static_cast<std::uint16_t>(first_ + i)});
-  auto less = [](const Batched& a, const Batched& b) {
-    if (a.Key < b.Key) return true;
-    return !(b.Key < a.Key) && a.Record < b.Record;
-  };
-  if (!std::is_sorted(batch_.begin(), batch_.end(), less))
-    std::sort(batch_.begin(), batch_.end(), less);
-
-  // Merged in from the back: each record of the batch, from the last, goes after the
-  // settled records whose keys are not greater (every settled record was written before
-  // it), found by a search that widens from where the one after it went.
-  std::size_t settled = order_.size();
-  std::size_t to = settled + batch_.size();
-  order_.resize(to);
-  placed_.resize(batch_.size());
-  Placed* const order = order_.data();
-  for (std::size_t b = batch_.size(); b-- > 0;) {
-    const ChainKey& key = batch_[b].Key;
-    std::size_t at = settled;  // the settled records before it are order[0, at)
-    if (at > 0 && Before(key, order[at - 1])) {
-      std::size_t high = at - 1;  // order[high] is greater
-      std::size_t low = 0;
-      for (std::size_t step = 1; step <= high; step *= 2) {
-        if (!Before(key, order[high - step])) {
-          low = high - step + 1;
-          break;
-        }
-        high -= step;
-      }
-      at = static_cast<std::size_t>(
-          std::upper_bound(order + low, order + high, key,
-                           [this](const ChainKey& k, const Placed& o) { return Before(k, o); }) -
-          order);
-      std::copy_backward(order + at, order + settled, order + to);
-      to -= settled - at;
-      settled = at;
-    }
-    order[--to] = {key.Lead(), batch_[b].Record};
-    placed_[b] = static_cast<std::uint32_t>(to);
+bool ChainOrder::Sort() {
+  if (inOrder_ || sorted_) return false;
+  sorted_ = true;
+  const std::size_t n = keys_.size();
+  order_.resize(n);
+  scratch_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint16_t>(i);
+  // By the keys' first words, a byte at a time from the lowest (a stable sort, so equal
+  // words stay in writing order), skipping the bytes that all keys share.
+  std::array<std::array<std::uint32_t, 256>, 8> counts{};
+  for (const ChainKey& key : keys_) {
+    const std::uint64_t lead = key.Lead();
+    for (std::size_t d = 0; d < 8; ++d) ++counts[d][lead >> (8 * d) & 0xFF];
   }
+  for (std::size_t d = 0; d < 8; ++d) {
+    std::array<std::uint32_t, 256>& at = counts[d];
+    if (std::find(at.begin(), at.end(), n) != at.end()) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : at) sum += std::exchange(c, sum);
+    for (std::uint16_t i : order_) scratch_[at[keys_[i].Lead() >> (8 * d) & 0xFF]++] = i;
+    order_.swap(scratch_);
+  }
+  // Runs of equal first words by the whole key, stable again.
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && keys_[order_[end]].Lead() == keys_[order_[i]].Lead()) ++end;
+    if (end - i > 1) {
+      std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(i),
+                       order_.begin() + static_cast<std::ptrdiff_t>(end),
+                       [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; });
+    }
+    i = end;
+  }
+  return true;
 }
 
 // ---- Field chain ----
@@ -280,7 +265,7 @@ void ChainOrder::Place() {
 void FieldChain::Start(ParamFile* file, int screenCount) {
   file_ = file;
   screenCount_ = screenCount;
-  head_ = 0;
+  head_ = last_ = 0;
   databases_ = DatabaseTable{};
   known_.fill(Known{});
   const auto first = static_cast<std::uint16_t>(screenCount + 1);
@@ -322,20 +307,26 @@ bool FieldChain::InsertField(common::RecordBytes& record, std::string_view datab
   common::PutWord(record, FieldRecord::kDatabaseNoAt, number);
   const std::size_t nameLength = record[FieldRecord::kVarNameAt];
   const std::size_t baseLength = record[FieldRecord::kBaseLengthAt];
-  order_.Add(ChainKey::FromPadded(number, record.data() + FieldRecord::kVarNameAt + 1,
-                                  std::min(baseLength, nameLength)));
+  const auto r = static_cast<std::uint16_t>(file_->RecordCount() - 1);
+  if (order_.Add(ChainKey::FromPadded(number, record.data() + FieldRecord::kVarNameAt + 1,
+                                      std::min(baseLength, nameLength)))) {
+    // Last on the chain: linked after the record before it.
+    if (order_.Size() == 1)
+      head_ = r;
+    else
+      file_->SetLink(last_, r);
+  }
+  last_ = r;
   fields_.push_back({static_cast<std::uint8_t>(screen), baseLength < nameLength});
   return !refused;
 }
 
 void FieldChain::Settle() {
-  order_.Settle([this](std::uint16_t before, std::uint16_t r, std::uint16_t after) {
-    file_->SetLink(r, after);
-    if (before == 0)
-      head_ = r;
-    else
-      file_->SetLink(before, r);
-  });
+  if (!order_.Sort()) return;
+  const std::size_t n = order_.Size();
+  head_ = order_.At(0);
+  for (std::size_t i = 0; i < n; ++i)
+    file_->SetLink(order_.At(i), i + 1 < n ? order_.At(i + 1) : std::uint16_t{0});
 }
 
 void FieldChain::MarkGroups() {

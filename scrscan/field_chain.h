@@ -140,55 +140,36 @@ class ChainKey {
 };
 
 // The field chain's order: record numbers sorted by their keys, equal keys in writing
-// order. Keys are added as their records are written and put in place in batches.
+// order. While keys come in order each record simply goes last; once one comes out of
+// order, the whole order is sorted in one pass when it is next needed.
 class ChainOrder {
  public:
   // Starts empty over records first, first + 1, ...
   void Clear(std::uint16_t first);
-  // The key of the next record (first, then first + 1, ...).
-  void Add(const ChainKey& key) { keys_.push_back(key); }
-  // Puts the records added since the last call in chain order, each after every equal
-  // key, and calls link(before, r, after) for each of them: the records next to r in
-  // chain order, 0 at an end.
-  template <typename F>
-  void Settle(F link);
+  // Adds the key of the next record (first, then first + 1, ...). Returns true when the
+  // records are still in chain order as written, this one last.
+  bool Add(const ChainKey& key) {
+    inOrder_ = inOrder_ && (keys_.empty() || !(key < keys_.back()));
+    sorted_ = false;
+    keys_.push_back(key);
+    return inOrder_;
+  }
+  // Puts the order right after keys came out of order; returns whether it changed.
+  bool Sort();
   const ChainKey& KeyOf(std::uint16_t r) const { return keys_[r - first_]; }
-  std::size_t Size() const { return order_.size(); }
-  // The record at place i of the chain (of the records settled).
-  std::uint16_t At(std::size_t i) const { return order_[i].Record; }
+  std::size_t Size() const { return keys_.size(); }
+  // The record at place i of the chain (after Sort).
+  std::uint16_t At(std::size_t i) const {
+    return static_cast<std::uint16_t>(first_ + (inOrder_ ? i : order_[i]));
+  }
 
  private:
-  // A settled record, with the first word of its key so that a search reads it in place.
-  struct Placed {
-    std::uint64_t Lead;
-    std::uint16_t Record;
-  };
-  struct Batched {
-    ChainKey Key;
-    std::uint16_t Record;
-  };
-  // Whether key goes before the placed record's key.
-  bool Before(const ChainKey& key, const Placed& placed) const;
-  // The records added since the last Settle into order_, their places into placed_.
-  void Place();
-
   std::uint16_t first_ = 0;
-  std::vector<ChainKey> keys_;         // by record number, from first_
-  std::vector<Placed> order_;          // settled records in chain order
-  std::vector<Batched> batch_;         // the records being placed, sorted
-  std::vector<std::uint32_t> placed_;  // where the batch went in order_
+  std::vector<ChainKey> keys_;                  // by record number, from first_
+  bool inOrder_ = true;                         // every key came in order
+  bool sorted_ = false;                         // order_ is the order of keys_
+  std::vector<std::uint16_t> order_, scratch_;  // records, less first_, in chain order
 };
-
-template <typename F>
-void ChainOrder::Settle(F link) {
-  if (order_.size() == keys_.size()) return;
-  Place();
-  const std::size_t n = order_.size();
-  for (std::uint32_t at : placed_) {
-    link(at > 0 ? order_[at - 1].Record : std::uint16_t{0}, order_[at].Record,
-         at + 1 < n ? order_[at + 1].Record : std::uint16_t{0});
-  }
-}
 
 class FieldChain {
  public:
@@ -197,13 +178,14 @@ class FieldChain {
 
   // Stores a field: record is a FieldRecord of the given screen just appended to the file
   // (ParamFile::Append) and filled in but for GroupStart and DatabaseNo, which this sets,
-  // and NextField, which the chain keeps. Its database is numbered, and the record is
-  // linked in after the last record whose key is not greater when the chain is settled.
-  // Returns false when the database name could not be numbered (the table is full).
+  // and NextField, which the chain keeps. Its database is numbered, and the record goes
+  // on the chain after the last record whose key is not greater: linked at once while
+  // the keys come in order, else when the chain is settled. Returns false when the
+  // database name could not be numbered (the table is full).
   bool InsertField(common::RecordBytes& record, std::string_view databaseName, int screen);
 
-  // Links every field inserted since the last call into the chain. After it, the file's
-  // image holds the whole chain over every record stored.
+  // Links the fields that could not be linked as they came. After it, the file's image
+  // holds the whole chain over every record stored.
   void Settle();
 
   // Second pass: GroupStart of every record on the chain, then Flags[18] (the screen has
@@ -223,6 +205,7 @@ class FieldChain {
   ParamFile* file_ = nullptr;
   int screenCount_ = 0;
   std::uint16_t head_ = 0;
+  std::uint16_t last_ = 0;  // the last record stored
   DatabaseTable databases_;
   // Names met before and their numbers, by a hash of the name's bytes.
   struct Known {

@@ -574,8 +574,7 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
   std::uint32_t flags = 0;
   bool any = false;
   const bool read = ReadFields(state, file, flags, any);
-  // Whether the screen ended or failed, the flags of the blocks read go into its record
-  // and its fields onto the chain.
+  // Whether the screen ended or failed, the flags of the blocks read go into its record.
   for (int i = 0; i < common::ScreenRecord::kFlagCount; ++i) {
     if (flags >> i & 1) state.Screen.Flags[i] = 1;
   }
@@ -584,7 +583,6 @@ ScanStatus ParseScreen(ScanState& state, platform::TextReader& in) {
     state.Screen.Flags[20] = 0;
     state.Screen.Flags[24] = 0;
   }
-  state.Chain.Settle();
   if (!read) return ScanStatus::Fatal;
 
   // The records this screen added reach the file now, so that a full disk is this
