@@ -271,6 +271,7 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   const auto first = static_cast<std::uint16_t>(screenCount + 1);
   order_.Clear(first);
   fields_.clear();
+  fields_.reserve(kMaxScreens * 255);
   file_->KeepLinks(first, FieldRecord::kNextFieldAt);
 }
 

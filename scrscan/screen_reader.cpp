@@ -34,10 +34,10 @@ constexpr std::array<std::uint8_t, 256> kCharKinds = [] {
 
 struct TypeRule {
   char Letter;
-  std::string_view FieldType;
-  std::string_view Default;  // empty: "space(" + Length + ")"
-  int Flag;                  // the Flags entry the letter sets
-  bool Numeric;              // sets Flags[19]
+  std::string_view FieldType;  // one letter
+  std::string_view Default;    // empty: "space(" + Length + ")"
+  int Flag;                    // the Flags entry the letter sets
+  bool Numeric;                // sets Flags[19]
 };
 
 constexpr TypeRule kTypes[] = {
@@ -517,7 +517,8 @@ bool ReadFields(ScanState& state, ScreenFile& file, std::uint32_t& flags, bool& 
       if (!valid) ReportWarning(state, "Invalid variable name " + std::string(name));
       using common::FieldRecord;
       common::RecordBytes& record = state.Params.Append();
-      PutText(record, FieldRecord::kFieldTypeAt, rule->FieldType);
+      record[FieldRecord::kFieldTypeAt] = 1;
+      record[FieldRecord::kFieldTypeAt + 1] = static_cast<std::uint8_t>(rule->FieldType[0]);
       PutText(record, FieldRecord::kVarNameAt, name);
       const auto length = static_cast<std::uint8_t>(block.Length);
       if (!block.Initial.empty()) {
