@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -64,23 +64,35 @@ const TypeRule* FindType(std::string_view typeLine) {
 // texts are views of the lines: into the reader's buffer, or into copies of the lines
 // when a read could move the buffer before the block is used.
 struct FieldBlock {
-  std::int32_t Length = 0;                                              // line 3
-  std::string_view Name;                                                // line 4, 16 characters
-  std::string_view Flag5;                                               // line 5, first character
-  std::string_view Type;                                                // line 6, first character
-  std::int32_t Decimals = 0;                                            // line 7
-  std::string_view Initial;                                             // line 9, 80 characters
-  std::string_view Flag11;                                              // line 11, first character
-  bool Line12 = false;                                                  // line 12 is not empty
-  std::string_view Database;                                            // line 13, 8 characters
-  bool Line14 = false;                                                  // line 14 is not empty
-  std::int32_t OptionKind = 0;                                          // line 15
-  bool Line17 = false, Line18 = false, Line19 = false, Line20 = false;  // not empty
+  // Every member is set by the reading of a block; none is used before.
+  std::int32_t Length;                  // line 3
+  std::string_view Name;                // line 4, 16 characters
+  std::string_view Flag5;               // line 5, first character
+  std::string_view Type;                // line 6, first character
+  std::int32_t Decimals;                // line 7
+  std::string_view Initial;             // line 9, 80 characters
+  std::string_view Flag11;              // line 11, first character
+  bool Line12;                          // line 12 is not empty
+  std::string_view Database;            // line 13, 8 characters
+  bool Line14;                          // line 14 is not empty
+  std::int32_t OptionKind;              // line 15
+  bool Line17, Line18, Line19, Line20;  // not empty
 };
 
 // The first n characters of line (all of them when it is shorter).
 std::string_view Cut(std::string_view line, std::size_t n) {
   return std::string_view(line.data(), std::min(line.size(), n));
+}
+
+// A line's text: a raw line without the CR of its line end.
+std::string_view LineText(std::string_view line, bool raw) {
+  if (raw && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Whether a line is not empty (a raw line: holds more than the CR of its line end).
+bool Filled(std::string_view line, bool raw) {
+  return line.size() > (raw && !line.empty() && line.back() == '\r' ? 1u : 0u);
 }
 
 // The number of option lines (line 16) that a block's kind gives: two for kind 2, one for
@@ -99,10 +111,6 @@ std::size_t OptionLines(std::int32_t kind) {
 
 constexpr std::size_t kFixedLines = 15;  // lines 1 to 15 of a block
 constexpr std::size_t kLastLines = 4;    // lines 17 to 20
-// Bit k set when line k + 1 is read as a number (or not at all), so that a CR at its end
-// changes nothing.
-constexpr std::uint32_t kNumberLines =
-    1 << 0 | 1 << 1 | 1 << 2 | 1 << 6 | 1 << 7 | 1 << 9 | 1 << 14;
 
 // Whether a line is a marker: compared a word at a time, most lines by their length alone.
 [[gnu::always_inline]] inline bool IsMarker(std::string_view line, std::string_view marker) {
@@ -204,6 +212,19 @@ class HeldLines {
     at_ = lf + 1;
     return true;
   }
+  // The number of lines held whole after those taken.
+  std::size_t Remaining() const { return count_ - next_; }
+  // The next line as TakeRaw gives it, left to be taken (Remaining() > 0).
+  std::string_view PeekRaw() const { return std::string_view(base_ + at_, ends_[next_] - at_); }
+  // Whether no byte is held after the next line (Remaining() > 0).
+  bool EndsTheBytes() const { return ends_[next_] + 1 >= size_; }
+  // NextRaw for a line known to be held (Remaining() > 0).
+  [[gnu::always_inline]] std::string_view TakeRaw() {
+    const std::size_t lf = ends_[next_++];
+    const std::string_view line(base_ + at_, lf - at_);
+    at_ = lf + 1;
+    return line;
+  }
   std::size_t Taken() const { return at_ - from_; }
   // How many line ends lie before the bytes not yet taken: the hint for the next lines.
   std::size_t Index() const { return next_; }
@@ -279,29 +300,25 @@ class ScreenFile {
     skipped = false;
     FieldBlock& b = out;
     HeldLines held(lines_, in_.Buffered(), hint_);
-    std::string_view line;
-    bool whole = true;
-    const bool taken = TakeHeldLines(held, b, whole, std::make_index_sequence<kFixedLines>{});
-    if (taken) {
+    if (held.Remaining() >= kFixedLines) {
+      // Lines taken raw, a CR before the LF left on: each line's use drops it where it
+      // matters.
+      if (!TakeHeldLines(held, b, std::make_index_sequence<kFixedLines>{}))
+        return false;  // a malformed number, reported
       const std::size_t options = OptionLines(b.OptionKind);
-      for (std::size_t k = 0; k < options && whole; ++k) whole = held.NextRaw(line);
-      bool filled[kLastLines] = {};
-      for (std::size_t k = 0; k < kLastLines && whole; ++k) {
-        whole = held.Next(line);
-        filled[k] = !line.empty();
-      }
-      if (whole) {
+      if (held.Remaining() >= options + kLastLines) {
+        for (std::size_t k = 0; k < options; ++k) held.TakeRaw();
+        b.Line17 = Filled(held.TakeRaw(), true);
+        b.Line18 = Filled(held.TakeRaw(), true);
+        b.Line19 = Filled(held.TakeRaw(), true);
+        b.Line20 = Filled(held.TakeRaw(), true);
         skipped = SkipHeldToMarker(held, more);
-        b.Line17 = filled[0], b.Line18 = filled[1], b.Line19 = filled[2], b.Line20 = filled[3];
         return true;
       }
-    } else if (whole) {
-      return false;  // a malformed number, reported
     }
     return ReadBlockByLines(out, copies);
   }
 
- private:
   // A block not whole among the bytes held: from its start, a line at a time.
   [[gnu::noinline]] bool ReadBlockByLines(FieldBlock& b,
                                           std::array<std::string, kFixedLines>& copies) {
@@ -309,7 +326,7 @@ class ScreenFile {
     for (std::size_t k = 0; k < kFixedLines; ++k) {
       if (!BlockLine(line)) return false;
       copies[k].assign(line);
-      if (!TakeFixedLine(k, copies[k], b)) return false;
+      if (!TakeFixedLine(k, copies[k], b, false)) return false;
     }
     const std::size_t count = OptionLines(b.OptionKind) + kLastLines;
     bool filled[kLastLines] = {};
@@ -325,34 +342,28 @@ class ScreenFile {
   // that settled more without a read: at "<<END>>", or at "<<FIELD>>" with bytes held
   // after it. Else the reader is left before the marker, or the end of the bytes held.
   bool SkipHeldToMarker(HeldLines& held, bool& more) {
-    HeldLines ahead = held;
-    std::string_view line;
     bool settled = false;
-    while (ahead.Next(line)) {
+    while (!settled && held.Remaining() > 0) {
+      const std::string_view line = LineText(held.PeekRaw(), true);
       if (IsMarker(line, kFieldMarker)) {
-        if (!ahead.AtEnd()) held = ahead, more = true, settled = true;
-        break;
-      }
-      held = ahead;
-      if (IsMarker(line, kEndMarker)) {
+        if (held.EndsTheBytes()) break;  // whether the file goes on needs a read
+        more = settled = true;
+      } else if (IsMarker(line, kEndMarker)) {
         more = false, settled = true;
-        break;
       }
+      held.TakeRaw();
     }
     in_.Skip(held.Taken());
     hint_ = held.Index();
     return settled;
   }
 
-  // Lines 1 to 15 from the held lines, each line's case known where it is read. False
-  // after a malformed number (reported) or, with whole false, when a line is not held.
+  // Lines 1 to 15 from the held lines (at least 15 held), each line's case known where it
+  // is read. False after a malformed number (reported).
   template <std::size_t... K>
-  [[gnu::always_inline]] bool TakeHeldLines(HeldLines& held, FieldBlock& b, bool& whole,
+  [[gnu::always_inline]] bool TakeHeldLines(HeldLines& held, FieldBlock& b,
                                             std::index_sequence<K...>) {
-    std::string_view line;
-    return ((((kNumberLines >> K & 1 ? held.NextRaw(line) : held.Next(line)) || (whole = false)) &&
-             TakeFixedLine(K, line, b)) &&
-            ...);
+    return (TakeFixedLine(K, held.TakeRaw(), b, true) && ...);
   }
 
   // A line of a field block: the file must not end before it. A file that ends inside a
@@ -367,8 +378,10 @@ class ScreenFile {
     return CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange));
   }
 
-  // Line k + 1 of a block's fixed lines into b; false after a malformed number.
-  [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b) {
+  // Line k + 1 of a block's fixed lines into b; false after a malformed number. A raw
+  // line may end in the CR of its line end, which a number stops at anyway.
+  [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b,
+                                            bool raw) {
     std::int32_t unused = 0;
     switch (k + 1) {  // the line's number in the block
       case 1:
@@ -378,30 +391,30 @@ class ScreenFile {
       case 3:
         return BlockInteger(line, b.Length);
       case 4:
-        b.Name = Cut(line, 16);
+        b.Name = Cut(LineText(line, raw), 16);
         break;
       case 5:
-        b.Flag5 = Cut(line, 1);
+        b.Flag5 = Cut(LineText(line, raw), 1);
         break;
       case 6:
-        b.Type = Cut(line, 1);
+        b.Type = Cut(LineText(line, raw), 1);
         break;
       case 7:
         return BlockInteger(line, b.Decimals);
       case 9:
-        b.Initial = Cut(line, 80);
+        b.Initial = Cut(LineText(line, raw), 80);
         break;
       case 11:
-        b.Flag11 = Cut(line, 1);
+        b.Flag11 = Cut(LineText(line, raw), 1);
         break;
       case 12:
-        b.Line12 = !line.empty();
+        b.Line12 = Filled(line, raw);
         break;
       case 13:
-        b.Database = Cut(line, 8);
+        b.Database = Cut(LineText(line, raw), 8);
         break;
       case 14:
-        b.Line14 = !line.empty();
+        b.Line14 = Filled(line, raw);
         break;
       case 15:
         return BlockInteger(line, b.OptionKind);
@@ -443,6 +456,18 @@ bool NameRule(const char* name, std::size_t n, std::uint8_t& baseLength) {
   return is(n - 1, kClosing) && !is(n - 2, kOpening);
 }
 
+// The name of a field whose name line holds nothing but blanks: S<screen>F<field>, made
+// in `room`.
+std::string_view DefaultName(int screen, int field, std::array<char, 16>& room) {
+  char* const end = room.data() + room.size();
+  char* p = room.data();
+  *p++ = 'S';
+  p = std::to_chars(p, end, screen).ptr;
+  *p++ = 'F';
+  p = std::to_chars(p, end, field).ptr;
+  return std::string_view(room.data(), static_cast<std::size_t>(p - room.data()));
+}
+
 // Puts a counted text into a record at `offset` (the record's bytes there are zero).
 void PutText(common::RecordBytes& record, int offset, std::string_view text) {
   record[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(text.size());
@@ -463,7 +488,8 @@ std::string TypeLetterText(std::string_view type) {
 
 bool CheckVarName(std::string& name, int screen, int field, std::uint8_t& baseLength) {
   name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
-  if (name.empty()) name = "S" + std::to_string(screen) + "F" + std::to_string(field);
+  std::array<char, 16> made;
+  if (name.empty()) name = DefaultName(screen, field, made);
   return NameRule(name.data(), name.size(), baseLength);
 }
 
@@ -502,10 +528,7 @@ bool ReadFields(ScanState& state, ScreenFile& file, std::uint32_t& flags, bool& 
     std::string_view name = block.Name;
     while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
     std::array<char, 16> made;
-    if (name.empty()) {
-      const int n = std::snprintf(made.data(), made.size(), "S%dF%d", state.CurrentScreen, k);
-      name = std::string_view(made.data(), static_cast<std::size_t>(n));
-    }
+    if (name.empty()) name = DefaultName(state.CurrentScreen, k, made);
     std::uint8_t baseLength = 0;
     const bool valid = NameRule(name.data(), name.size(), baseLength);
 
