@@ -194,12 +194,14 @@ class TextReader {
   int ReadIntegerLine(std::int32_t& value);
   // The integer line rule on a line already read; outOfRange as IntegerOutOfRange().
   static int ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange) {
-    // The usual line: up to nine digits, which always fit, and nothing before them.
+    // The usual line: up to nine digits, which always fit, and nothing before them; the
+    // first two looked at without a loop, as most lines hold no more.
     if (!line.empty() && line.size() <= 9 && IsDigit(line[0])) {
-      std::uint32_t v = 0;
-      for (char c : line) {
-        if (!IsDigit(c)) break;
-        v = v * 10u + static_cast<std::uint32_t>(c - '0');
+      std::uint32_t v = static_cast<std::uint32_t>(line[0] - '0');
+      if (line.size() > 1 && IsDigit(line[1])) {
+        v = v * 10u + static_cast<std::uint32_t>(line[1] - '0');
+        for (std::size_t i = 2; i < line.size() && IsDigit(line[i]); ++i)
+          v = v * 10u + static_cast<std::uint32_t>(line[i] - '0');
       }
       value = static_cast<std::int32_t>(v);
       outOfRange = false;
