@@ -1,5 +1,7 @@
 #include "common/info_options.h"
 
+#include <string>
+
 #include "common/version.h"
 
 namespace common {
@@ -15,6 +17,41 @@ InfoOption FindInfoOption(int argc, const char* const* argv) {
 void WriteVersion(std::ostream& out, std::string_view name, std::string_view extra) {
   out << name << " (" << DBTOOLS_PACKAGE << ") " << DBTOOLS_VERSION << '\n'
       << extra << "Copyright (c) 2026 the dbtools authors. MIT License.\n";
+}
+
+std::string MisplacedInfoOption(int argc, const char* const* argv, std::string_view name) {
+  if (argc <= 2) return {};
+  const std::string_view arg = argv[1];
+  if (arg != "--help" && arg != "--version") return {};
+  return std::string(name) + ": " + std::string(arg) + " takes no other argument; run " +
+         std::string(name) + " " + std::string(arg) + "\n";
+}
+
+void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes) {
+  constexpr std::size_t kWidth = 79;
+  constexpr std::string_view kIndent = "      ";  // two blanks, the code, two blanks
+  out << "Exit codes:\n";
+  for (const ExitCode& entry : codes) {
+    std::string line = "  " + std::to_string(entry.Code);
+    line.resize(kIndent.size(), ' ');
+    bool lineHasWord = false;
+    std::string_view rest = entry.Text;
+    while (!rest.empty()) {
+      std::size_t end = rest.find(' ');
+      std::string_view word = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      if (word.empty()) continue;
+      if (lineHasWord && line.size() + 1 + word.size() > kWidth) {
+        out << line << '\n';
+        line = kIndent;
+        lineHasWord = false;
+      }
+      if (lineHasWord) line += ' ';
+      line += word;
+      lineHasWord = true;
+    }
+    out << line << '\n';
+  }
 }
 
 bool AnswerInfoOption(int argc, const char* const* argv, std::ostream& out, std::string_view name,

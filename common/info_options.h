@@ -3,6 +3,8 @@
 #pragma once
 
 #include <ostream>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace common {
@@ -17,6 +19,22 @@ void WriteVersion(std::ostream& out, std::string_view name, std::string_view ext
 
 // When the command line is --help or --version, writes help or the version lines to out
 // and returns true: the program then ends with exit code 0, having opened nothing.
+// For a program whose options come before its arguments: --help or --version followed by
+// other arguments. Returns the line to say so on standard error ("NAME: --help takes no
+// other argument; run NAME --help"), or an empty text for any other command line.
+std::string MisplacedInfoOption(int argc, const char* const* argv, std::string_view name);
+
+// One exit code of a program: what it means and what to do about it, in words that the
+// manual page and the README repeat.
+struct ExitCode {
+  int Code;
+  std::string_view Text;
+};
+
+// Writes "Exit codes:" and one entry a code, "  CODE  text", the text filled to 79
+// columns with its later lines under the text's first column.
+void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes);
+
 bool AnswerInfoOption(int argc, const char* const* argv, std::ostream& out, std::string_view name,
                       std::string_view help, std::string_view versionExtra = "");
 

@@ -19,6 +19,7 @@
 #include "dbdef/steps/link_step.h"
 #include "dbdef/steps/screens_step.h"
 #include "dbdef/steps/search_step.h"
+#include "platform/diagnostic.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 
@@ -78,14 +79,16 @@ void LevelLoop(bool navigateFirst, const std::string& notice) {
 // What was not found goes to standard error when a person is not looking at it there.
 void TellOnStandardError(const TakenAnswers& taken, bool always) {
   if (!always && isatty(STDERR_FILENO)) return;
-  const std::string& name = Options().PreviousName;
-  if (!taken.Fault.empty()) std::fprintf(stderr, "dbdef: %s\n", taken.Fault.c_str());
+  // The names come from files: their control bytes never reach a terminal.
+  const auto safe = [](const std::string& text) { return platform::SafeForTerminal(text); };
+  const std::string name = safe(Options().PreviousName);
+  if (!taken.Fault.empty()) std::fprintf(stderr, "dbdef: %s\n", safe(taken.Fault).c_str());
   for (const std::string& note : taken.NotFound) {
-    std::fprintf(stderr, "dbdef: %s: not found: %s\n", name.c_str(), note.c_str());
+    std::fprintf(stderr, "dbdef: %s: not found: %s\n", name.c_str(), safe(note).c_str());
   }
   for (const std::string& note : taken.Changed) {
     std::fprintf(stderr, "dbdef: %s: rebuilt from today's fields: %s\n", name.c_str(),
-                 note.c_str());
+                 safe(note).c_str());
   }
 }
 
@@ -96,6 +99,7 @@ void RunBatch() {
   const TakenAnswers taken = TakePreviousAnswers();
   TellOnStandardError(taken, true);
   if (!taken.Whole()) ReportError(9);
+  ReportIfInterrupted();
   FinishDefinition();
 }
 

@@ -1,7 +1,13 @@
 # What `cmake --install` puts where, and the Debian package that CPack builds from it.
 include(GNUInstallDirs)
+# Folders made by the install get these modes whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(DBTOOLS_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+# The examples are data the harness runs on, not documents: Debian's minimal images leave
+# /usr/share/doc out.
+set(DBTOOLS_EXAMPLESDIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}/examples)
 set(DBTOOLS_HELPERDIR ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
 
 install(TARGETS scrscan dbdef RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -16,6 +22,12 @@ string(REPLACE "\ninstalled_helpers=\n" "\ninstalled_helpers=${helpers_from_bin}
 if(installed_harness STREQUAL harness)
   message(FATAL_ERROR "tools/generate.sh lacks the line 'installed_helpers=' that the install fills in")
 endif()
+set(before "${installed_harness}")
+string(REPLACE "\ninstalled_version=\n" "\ninstalled_version=${PROJECT_VERSION}\n"
+       installed_harness "${installed_harness}")
+if(installed_harness STREQUAL before)
+  message(FATAL_ERROR "tools/generate.sh lacks the line 'installed_version=' that the install fills in")
+endif()
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/dbdef-generate "${installed_harness}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/tools/generate.sh)
@@ -28,15 +40,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/man/scrscan.1 ${PROJECT_SOURCE_DIR}/doc
               ${PROJECT_SOURCE_DIR}/docs/man/dbdef-generate.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The documents, the examples, the Debian copyright file and changelog.
+# The documents, the Debian copyright file and changelog.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/harness.md
               ${PROJECT_SOURCE_DIR}/docs/include-file.md
               ${PROJECT_SOURCE_DIR}/docs/screen-attribute-file.md
               ${PROJECT_SOURCE_DIR}/docs/work-files.md
               ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${DBTOOLS_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/orders ${PROJECT_SOURCE_DIR}/examples/shop
-        DESTINATION ${DBTOOLS_DOCDIR}/examples)
+
+# The examples, file by file: what a run leaves in an example folder (last.inc) stays out.
+set(example_files
+    orders/screens.lst orders/CUSTSCR.ATR orders/ORDSCR.ATR orders/ORDSRCH.ATR
+    shop/screens.lst shop/CLIMAIN.ATR shop/CLICONT.ATR shop/CLINOTE.ATR shop/CLISRCH.ATR
+    shop/ARTMAIN.ATR shop/ARTSIZE.ATR shop/ARTSUPP.ATR shop/ARTSRCH.ATR shop/SALEHEAD.ATR
+    shop/SALELINE.ATR shop/SALESRCH.ATR shop/MAINMENU.ATR)
+foreach(file IN LISTS example_files)
+  get_filename_component(app ${file} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/${file} DESTINATION ${DBTOOLS_EXAMPLESDIR}/${app})
+endforeach()
 
 # The changelog's newest entry must carry the project version; Debian wants it compressed
 # without a timestamp.
@@ -53,6 +74,13 @@ add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelo
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${DBTOOLS_DOCDIR})
 
 # --- the Debian package -----------------------------------------------------------------
+# Reproducible: the same commit gives the same package wherever and whenever it is built.
+# The files' times are the sources' date; folders get fixed modes whatever the umask
+# (tools/package.sh sets the umask for the archives CPack writes); the compiler leaves
+# no build path in the programs (-ffile-prefix-map, CMakeLists.txt).
+include(${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
+dbtools_source_date_epoch(CPACK_DBTOOLS_SOURCE_DATE_EPOCH)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

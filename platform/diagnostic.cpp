@@ -23,6 +23,23 @@ std::string DiagnosticLine(std::string_view program, std::string_view message, i
   return line;
 }
 
+std::string SafeForTerminal(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(name.size());
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) {
+      shown += "\\x";
+      shown += kHex[b >> 4];
+      shown += kHex[b & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void DeferDiagnostic(std::string line) {
   deferred.push_back(std::move(line));
 }

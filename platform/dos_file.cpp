@@ -23,7 +23,7 @@ constexpr std::size_t kWholeFile = 16 * 1024 * 1024;
 
 bool Exists(const std::string& p) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
+  return Sys().Lstat(p.c_str(), &st) == 0;
 }
 
 std::string ParentOf(const std::string& p) {
@@ -44,14 +44,14 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 // The first entry of dir (in byte order) equal to name without regard to case.
 std::string FindAnyCase(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = Sys().Opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return {};
   std::string best;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = Sys().Readdir(d)) {
     std::string_view entry(e->d_name);
     if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
   }
-  ::closedir(d);
+  Sys().Closedir(d);
   return best;
 }
 
@@ -74,6 +74,17 @@ int WriteError(int err) {
   return kDiskWriteError;
 }
 
+// A file system that cannot sync has nothing more to give: its fsync counts as done.
+bool CannotSync(int err) {
+  return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == EROFS;
+}
+
+// fsync that counts a file system without it as done; the errno of a failure, else 0.
+int SyncFd(int fd) {
+  if (Sys().Fsync(fd) == 0 || CannotSync(errno)) return 0;
+  return errno;
+}
+
 bool IsControl(int c) {
   return c <= ' ' || c == 127;
 }
@@ -91,7 +102,7 @@ int OpenFd(const std::string& hostPath, int flags, int& fd, int& sysError,
     return OpenError(sysError, hostPath);
   }
   struct stat st;
-  bool known = ::fstat(fd, &st) == 0;
+  bool known = Sys().Fstat(fd, &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
     Sys().Close(fd);
     fd = -1;
@@ -104,13 +115,16 @@ int OpenFd(const std::string& hostPath, int flags, int& fd, int& sysError,
 
 // The entries of a folder in byte order; false when it cannot be listed.
 bool ListFolder(const std::string& dir, std::vector<std::string>& entries) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = Sys().Opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return false;
   entries.clear();
-  while (dirent* e = ::readdir(d)) entries.emplace_back(e->d_name);
-  ::closedir(d);
+  errno = 0;
+  while (dirent* e = Sys().Readdir(d)) entries.emplace_back(e->d_name);
+  // A listing cut short by a failure is no listing: a name it lacks may be there.
+  const bool whole = errno == 0;
+  Sys().Closedir(d);
   std::sort(entries.begin(), entries.end());
-  return true;
+  return whole;
 }
 
 // Walks the components of name below dir; found(folder, part) gives the entry to take for a
@@ -211,21 +225,62 @@ int OpenError(int err, const std::string& hostPath) {
 
 int DeleteFile(const std::string& hostPath) {
   struct stat st;
-  if (::lstat(hostPath.c_str(), &st) != 0) return OpenError(errno, hostPath);
+  if (Sys().Lstat(hostPath.c_str(), &st) != 0) return OpenError(errno, hostPath);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (Sys().Unlink(hostPath.c_str()) != 0) return OpenError(errno, hostPath);
   return kDosOk;
 }
 
+int SyncFolder(const std::string& hostFolder, int* sysError) {
+  int ignored = 0;
+  int& err = sysError != nullptr ? *sysError : ignored;
+  err = 0;
+  const std::string folder = hostFolder.empty() ? "." : hostFolder;
+  const int fd = Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    err = errno;
+    return OpenError(err, folder + "/.");
+  }
+  err = SyncFd(fd);
+  Sys().Close(fd);  // nothing was written through it: its close cannot lose data
+  return err == 0 ? kDosOk : WriteError(err);
+}
+
+int SyncFolderOf(const std::string& hostPath, int* sysError) {
+  return SyncFolder(ParentOf(hostPath), sysError);
+}
+
+int DeleteFileDurably(const std::string& hostPath, int* sysError) {
+  int ignored = 0;
+  int& err = sysError != nullptr ? *sysError : ignored;
+  err = 0;
+  struct stat st;
+  if (Sys().Lstat(hostPath.c_str(), &st) != 0) {
+    if (errno == ENOENT) return kDosOk;
+    err = errno;
+    return OpenError(err, hostPath);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+    return kAccessDenied;
+  }
+  if (Sys().Unlink(hostPath.c_str()) != 0) {
+    if (errno == ENOENT) return kDosOk;  // gone meanwhile
+    err = errno;
+    return OpenError(err, hostPath);
+  }
+  return SyncFolderOf(hostPath, sysError);
+}
+
 bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode) {
   real = hostPath;
   mode = -1;
-  if (char* resolved = ::realpath(hostPath.c_str(), nullptr)) {
+  if (char* resolved = Sys().Realpath(hostPath.c_str())) {
     real = resolved;
     std::free(resolved);
   }
   struct stat st;
-  if (::stat(real.c_str(), &st) != 0) return true;
+  if (Sys().Stat(real.c_str(), &st) != 0) return true;
   if (!S_ISREG(st.st_mode)) return false;
   mode = static_cast<int>(st.st_mode & 07777);
   return true;
@@ -233,7 +288,7 @@ bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode
 
 bool IsDirectory(const std::string& hostPath) {
   struct stat st;
-  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Sys().Stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---- TextReader ----
@@ -550,7 +605,7 @@ int TextWriter::Truncate() {
   if (fd_ < 0) return kFileNotOpen;
   // A device (such as /dev/full) cannot be cut; there is nothing in it to cut.
   struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (Sys().Fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
     if (Sys().Ftruncate(fd_, 0) != 0) {
       sysError_ = errno;
       return kDiskWriteError;
@@ -563,15 +618,16 @@ int TextWriter::Truncate() {
 int TextWriter::Sync() {
   if (Flush() != kDosOk) return status_;
   // A file system that cannot sync (EINVAL, ENOTSUP) has nothing more to give.
-  if (Sys().Fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) {
-    sysError_ = errno;
+  if (const int err = SyncFd(fd_); err != 0) {
+    sysError_ = err;
     status_ = WriteError(sysError_);
   }
   return status_;
 }
 
 void TextWriter::SetMode(int mode) {
-  if (fd_ >= 0) ::fchmod(fd_, static_cast<mode_t>(mode));  // a best effort: the mode is not data
+  if (fd_ >= 0)
+    Sys().Fchmod(fd_, static_cast<mode_t>(mode));  // a best effort: the mode is not data
 }
 
 int TextWriter::Close() {
@@ -595,10 +651,7 @@ int AtomicTextFile::Create(const std::string& hostPath, int mode) {
   Abandon();
   sysError_ = 0;
   target_ = hostPath;
-  std::string dir = ParentOf(hostPath);
-  std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
-  temp_ = (hostPath.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base + "." +
-          std::to_string(::getpid()) + ".new";
+  temp_ = TempPrefix(hostPath) + std::to_string(::getpid()) + ".new";
   int st = writer_.Create(temp_);
   if (st == kDosOk && mode >= 0) writer_.SetMode(mode);
   pending_ = st == kDosOk;
@@ -613,10 +666,53 @@ int AtomicTextFile::Commit() {
     sysError_ = errno;
     st = OpenError(sysError_, target_);
   }
-  if (st == kDosOk) {
-    pending_ = false;
-  } else {
+  if (st != kDosOk) {
     Abandon();
+    return st;
+  }
+  pending_ = false;
+  // The rename is durable once the folder's entries are on disk.
+  return SyncFolderOf(target_, &sysError_);
+}
+
+std::string AtomicTextFile::TempPrefix(const std::string& hostTarget) {
+  const auto slash = hostTarget.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : ParentOf(hostTarget);
+  const std::string base = hostTarget.substr(slash == std::string::npos ? 0 : slash + 1);
+  return (folder.empty()  ? std::string()
+          : folder == "/" ? folder
+                          : folder + "/") +
+         "." + base + ".";
+}
+
+int AtomicTextFile::RemoveStale(const std::string& hostTarget) {
+  const std::string prefix = TempPrefix(hostTarget);
+  const auto slash = prefix.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+  const std::string namePrefix = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+  DIR* d = Sys().Opendir(folder.c_str());
+  if (d == nullptr) return OpenError(errno, folder + ".");
+  std::vector<std::string> stale;
+  const std::string_view suffix = ".new";
+  errno = 0;
+  while (dirent* e = Sys().Readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.size() <= namePrefix.size() + suffix.size() || !name.starts_with(namePrefix) ||
+        !name.ends_with(suffix))
+      continue;
+    const std::string_view digits =
+        name.substr(namePrefix.size(), name.size() - namePrefix.size() - suffix.size());
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      stale.emplace_back(name);
+  }
+  int st = errno == 0 ? kDosOk : kDiskReadError;
+  Sys().Closedir(d);
+  for (const std::string& name : stale) {
+    const std::string path = slash == std::string::npos ? name : folder + name;
+    struct stat info;
+    if (Sys().Lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (Sys().Unlink(path.c_str()) != 0 && errno != ENOENT && st == kDosOk)
+      st = OpenError(errno, path);
   }
   return st;
 }
@@ -739,8 +835,17 @@ int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* 
 std::uint32_t RecordFile::RecordCount() const {
   if (fd_ < 0) return 0;
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return 0;
+  if (Sys().Fstat(fd_, &st) != 0) return 0;
   return static_cast<std::uint32_t>(st.st_size / common::kRecordSize);
+}
+
+int RecordFile::Sync() {
+  if (fd_ < 0) return NotOpen();
+  if (const int err = SyncFd(fd_); err != 0) {
+    sysError_ = err;
+    return WriteError(err);
+  }
+  return kDosOk;
 }
 
 int RecordFile::Close() {

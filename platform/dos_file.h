@@ -68,6 +68,18 @@ int OpenError(int err, const std::string& hostPath);
 // Deletes a regular file (never a directory). Returns a DOS status.
 int DeleteFile(const std::string& hostPath);
 
+// fsync of a host folder ("" is the current one), so that the renames and removals in it
+// are on disk. A file system that cannot sync counts as done. Returns a DOS status; the
+// errno of a failure goes to *sysError (0 after success).
+int SyncFolder(const std::string& hostFolder, int* sysError = nullptr);
+// SyncFolder of the folder that holds hostPath ("." for a bare name).
+int SyncFolderOf(const std::string& hostPath, int* sysError = nullptr);
+
+// Deletes a regular file and syncs its folder, so that the removal is on disk. A file that
+// is not there counts as deleted; a folder is refused (access denied, EISDIR). Returns a
+// DOS status, the errno of a failure in *sysError.
+int DeleteFileDurably(const std::string& hostPath, int* sysError = nullptr);
+
 // Whether hostPath is (or links to) a regular file, or names none yet. real is then the
 // path of the file itself, links followed, and mode its permission bits (-1 for none).
 bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode);
@@ -319,15 +331,28 @@ class AtomicTextFile {
   // mode: the permission bits the file gets, or -1 for those of a new file.
   int Create(const std::string& hostPath, int mode = -1);
   TextWriter& Writer() { return writer_; }
-  // Syncs and closes the temporary file and renames it over the target; on any failure
-  // the temporary file is removed and the target left as it was.
+  // Syncs and closes the temporary file, renames it over the target and syncs the target's
+  // folder. On a failure up to the rename the temporary file is removed and the target
+  // left as it was. A failure of the folder's sync is returned too, with SysError, but the
+  // new file is then already in place under the target's name (only its durability
+  // across a power cut is in doubt).
   int Commit();
   // Drops the temporary file; the target is left as it was.
   void Abandon();
-  // errno of the failure of Create or Commit (a write, the close or the rename).
+  // errno of the failure of Create or Commit (a write, the close, the rename or the sync of
+  // the folder).
   int SysError() const { return sysError_ != 0 ? sysError_ : writer_.SysError(); }
 
+  // Removes the temporary files of hostTarget that earlier runs left (the names Create
+  // makes: "." + name + "." + digits + ".new", in the target's folder); other files are
+  // left alone. For a run that holds the folder's lock, before its own Create. Returns the
+  // DOS status of the first failure.
+  static int RemoveStale(const std::string& hostTarget);
+
  private:
+  // The temporary names of hostTarget, up to the digits.
+  static std::string TempPrefix(const std::string& hostTarget);
+
   int sysError_ = 0;
   TextWriter writer_;
   std::string target_;
@@ -359,6 +384,9 @@ class RecordFile {
   int WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records, std::size_t count);
   // Whole records in the file.
   std::uint32_t RecordCount() const;
+  // Makes the records written so far durable (fsync); a file system that cannot sync
+  // counts as done.
+  int Sync();
   int Close();
   // errno of the last failure; 0 when a read found the file too short for the record.
   int SysError() const { return sysError_; }

@@ -108,6 +108,13 @@ void Remove() {
   installed = false;
 }
 
+void HoldOffUntilExit() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kTerminating) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 bool Interrupted() {
   return interrupted != 0;
 }

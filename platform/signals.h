@@ -16,6 +16,10 @@ void Install();
 // Puts the former handlers back.
 void Remove();
 
+// Holds the terminating signals off for the rest of the process: once a run's outcome is
+// in its files, a late signal must not turn it into another exit code.
+void HoldOffUntilExit();
+
 // A terminating signal has arrived (stays set).
 bool Interrupted();
 // The name of the first terminating signal that arrived ("SIGTERM", "SIGHUP", "SIGINT"),

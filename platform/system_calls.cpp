@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -18,6 +20,15 @@ const SystemCalls kHost = {
     ::fsync,
     ::unlink,
     ::ftruncate,
+    [](int fd, struct stat* st) { return ::fstat(fd, st); },
+    [](const char* path, struct stat* st) { return ::stat(path, st); },
+    [](const char* path, struct stat* st) { return ::lstat(path, st); },
+    ::fchmod,
+    [](const char* path) { return ::realpath(path, nullptr); },
+    ::opendir,
+    ::readdir,
+    ::closedir,
+    ::flock,
 };
 
 SystemCalls inForce = kHost;

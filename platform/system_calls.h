@@ -2,6 +2,8 @@
 // put its own in their place (to count them, or to fail the Nth one with an errno).
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -19,6 +21,17 @@ struct SystemCalls {
   int (*Fsync)(int fd);
   int (*Unlink)(const char* path);
   int (*Ftruncate)(int fd, off_t length);
+  int (*Fstat)(int fd, struct stat* st);
+  int (*Stat)(const char* path, struct stat* st);
+  int (*Lstat)(const char* path, struct stat* st);
+  int (*Fchmod)(int fd, mode_t mode);
+  // realpath(path, nullptr): a path the caller frees, or nullptr with errno set.
+  char* (*Realpath)(const char* path);
+  DIR* (*Opendir)(const char* path);
+  // The next entry, or nullptr at the end (errno unchanged) or on a failure (errno set).
+  dirent* (*Readdir)(DIR* dir);
+  int (*Closedir)(DIR* dir);
+  int (*Flock)(int fd, int operation);
 };
 
 // The operating system's own calls.

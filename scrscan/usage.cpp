@@ -1,29 +1,52 @@
 #include "scrscan/usage.h"
 
+#include <array>
+#include <sstream>
+
 #include "scrscan/driver.h"
 
 namespace scrscan {
+namespace {
+
+constexpr std::array kExitCodes = {
+    common::ExitCode{0,
+                     "The scan ran; or nothing was done, because the command line is not "
+                     "the launcher word and WORKDIR (said on standard error). The outcome of a "
+                     "scan is the message "
+                     "log and the status in the screen parameter file's header: 0 clean, 1 "
+                     "warnings, 2 a fatal error (then dbdef is not to be run)."},
+    common::ExitCode{1,
+                     "Another run is using the work folder: no scan was done. Wait for it to "
+                     "end, or end it, then run scrscan again."},
+};
+
+}  // namespace
+
+std::span<const common::ExitCode> ExitCodes() {
+  return kExitCodes;
+}
 
 std::string HelpText() {
   const std::string word = kLauncherWord;
-  return "Usage: scrscan WORD WORKDIR\n"
-         "       scrscan --help | --version\n"
-         "\n"
-         "Reads the selection file kte$$$$$.tmp in the work directory WORKDIR (the screen\n"
-         "directory and the list of screens), checks the screen attribute file NAME.ATR of\n"
-         "every screen, and writes the screen parameter file ktp$$$$$.tmp in WORKDIR and\n"
-         "the database list file qwd$$$$$.tmp in the current directory. The selection\n"
-         "file becomes the message log: its warnings and fatal errors.\n"
-         "\n"
-         "  WORD     the launcher word, " +
-         word +
-         " in this build; with any other word, or none,\n"
-         "           scrscan ends at once and touches no file\n"
-         "  WORKDIR  the work directory, also to be the current directory\n"
-         "\n"
-         "Exit code: always 0. The outcome is the message log and the status in the\n"
-         "screen parameter file's header: 0 clean, 1 warnings, 2 a fatal error.\n"
-         "See scrscan(1).\n";
+  const std::string text =
+      "Usage: scrscan WORD WORKDIR\n"
+      "       scrscan --help | --version\n"
+      "\n"
+      "Reads the selection file kte$$$$$.tmp in the work directory WORKDIR (the\n"
+      "screen directory and the list of screens), checks the screen attribute file\n"
+      "NAME.ATR of every screen, and writes the screen parameter file ktp$$$$$.tmp in\n"
+      "WORKDIR and the database list file qwd$$$$$.tmp in the current directory. The\n"
+      "selection file becomes the message log: its warnings and fatal errors.\n"
+      "\n"
+      "  WORD     the launcher word, " +
+      word +
+      " in this build; with any other word, or none,\n"
+      "           scrscan ends at once and touches no file\n"
+      "  WORKDIR  the work directory, also to be the current directory\n"
+      "\n";
+  std::ostringstream codes;
+  common::WriteExitCodes(codes, kExitCodes);
+  return text + codes.str() + "See scrscan(1).\n";
 }
 
 std::string VersionExtra() {

@@ -4,7 +4,7 @@
 # parameter file, runs dbdef in this terminal and shows the include file it wrote.
 #
 #   tools/generate.sh [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
-#   tools/generate.sh --help
+#   tools/generate.sh --help | --version
 #
 # Installed, it is dbdef-generate, and finds scrscan and dbdef next to itself.
 #
@@ -26,11 +26,8 @@
 #   DBTOOLS_LAST_INCLUDE  where the copy of the last include file is kept and --reuse
 #                      finds it (default APPDIR/last.inc)
 #
-# Exit code: 0 when dbdef wrote the include file (or, with --scan-only, when the scan
-# had no fatal error); 1 to 8 dbdef's error number; 9 dbdef refused the display;
-# 10 wrong use or a missing program or file; 11 scrscan stopped at a fatal error;
-# 12 no terminal, or one smaller than 80x25; 13 dbdef ended abnormally; 14 a --batch
-# run found not every answer of the earlier include file (dbdef's exit code 9).
+# Exit codes: see --help, the one table of them (dbdef-generate(1) and docs/harness.md
+# repeat it).
 set -euo pipefail
 # The script handles bytes in the C locale; the programs run in the caller's locale,
 # which decides how dbdef draws its frames.
@@ -84,34 +81,86 @@ line_ends() {
   fi
 }
 
-usage="usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]"
-if [ "$#" -eq 1 ] && [ "$1" = --help ]; then
+usage="usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
+       $name --show APPDIR"
+# Empty in the checkout, where the version is the CMake project's; the install fills it in.
+installed_version=
+show_version() {
+  local v=$installed_version
+  [ -n "$v" ] || v=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$here/../CMakeLists.txt" 2>/dev/null | head -n 1)
+  echo "$name (dbtools) ${v:-unknown}"
+  echo "Copyright (c) 2026 the dbtools authors. MIT License."
+}
+show_help() {
   cat <<EOF
 Usage: $name [--scan-only] [--reuse | --from PREVIOUS] [--batch] APPDIR [INCLUDEFILE]
-       $name --help
+       $name --show APPDIR
+       $name --help | --version
 
-Plays the program generator's part for the application folder APPDIR (its screen
-attribute files NAME.ATR and screens.lst, the list of its screens): writes the
-selection file into a new work directory, runs scrscan there and shows its messages,
-then runs dbdef in this terminal and shows the include file it wrote (INCLUDEFILE, by
-default dbdef.inc in the work directory). With --scan-only it stops after scrscan and
-shows every work file decoded. The work directory is removed when the run ends.
+Plays the program generator's part for the application folder APPDIR (its
+screen attribute files NAME.ATR and screens.lst, the list of its screens):
+writes the selection file into a new work directory, runs scrscan there and
+shows its messages, then runs dbdef in this terminal and shows the include file
+it wrote (INCLUDEFILE, by default dbdef.inc in the work directory). The work
+directory is removed when the run ends. After dbdef wrote the include file, a
+copy is kept as APPDIR/last.inc (or, when APPDIR cannot be written, under
+\${XDG_STATE_HOME:-\$HOME/.local/state}/dbtools/).
 
-After dbdef wrote the include file, a copy is kept as APPDIR/last.inc. --reuse starts
-dbdef from that file (dbdef --from), --from PREVIOUS from another one; --batch (with
-either) regenerates without a terminal.
+Options:
+  --scan-only      stop after scrscan and show every work file decoded
+  --reuse          start dbdef from APPDIR/last.inc (dbdef --from), the copy
+                   kept after the last run in which dbdef wrote an include file
+  --from PREVIOUS  start dbdef from the earlier include file PREVIOUS
+  --batch          with --reuse or --from: run dbdef --batch, with no terminal
+  --show           print the outline of the kept include file (dbdef --show)
+  --help           print this help and exit
+  --version        print the version and exit
 
-Exit codes: 0 done; 1 to 8 dbdef's error; 9 dbdef refused the display; 10 wrong use
-or a missing program or file; 11 scrscan stopped at a fatal error; 12 no terminal, or
-one smaller than 80x25; 13 a program ended abnormally; 14 --batch: an answer of the
-earlier include file was not found.
+Exit codes:
+  0   dbdef wrote the include file; with --scan-only, the scan had no fatal
+      error.
+  1 to 8  dbdef's error number, its line on standard error shown above: do what
+      dbdef --help says for that number.
+  9   dbdef refused the display ("Invalid mode", the reason shown): set TERM to
+      a terminal type that terminfo knows and use a window of at least 80x25.
+  10  Wrong use: no such folder, no screens.lst, a bad screen name, a program
+      not found (the message says which): correct the command line or the
+      folder, or build the programs.
+  11  scrscan stopped at a fatal error, or left no usable work files (the
+      message log is shown): correct the screens it names, or the launcher word
+      (SCRSCAN_WORD).
+  12  No terminal, or one smaller than 80x25: run it in a terminal window of at
+      least 80x25, or regenerate without one (--reuse --batch).
+  13  A program ended abnormally (a signal, or an exit code it never gives):
+      run again; if it repeats, report the output above.
+  14  --batch: not every answer of the earlier include file was found, or it is
+      no whole definition (dbdef's 9; each is listed above): run without
+      --batch and answer the questions that are left.
+  15  dbdef could not keep the former definition (dbdef's 10); the include file
+      was not touched: make its folder writable, or make room, and run again.
+  16  Another run is using the work folder (scrscan's 1 or dbdef's 11): wait
+      for it to end, or end it, then run again.
+  17  --show: the kept include file holds the error text of a failed run
+      (dbdef's 12): run the definition again.
+  18  --show: there is no kept include file, or it is not one (dbdef's 13): run
+      the definition once, so that one is kept.
 $see
 EOF
-  exit 0
-fi
-scan_only=0 reuse=0 batch=0 previous=
+}
+# --help and --version anywhere on the command line, but not after "--" (the word after
+# --from is its file, whatever it looks like).
+for ((i = 1; i <= $#; i++)); do
+  case ${!i} in
+    --help) show_help; exit 0 ;;
+    --version) show_version; exit 0 ;;
+    --from) i=$((i + 1)) ;;
+    --) break ;;
+  esac
+done
+scan_only=0 reuse=0 batch=0 previous= show=0
 while [ $# -gt 0 ]; do
   case $1 in
+    --show) show=1 ;;
     --scan-only) scan_only=1 ;;
     --reuse) reuse=1 ;;
     --batch) batch=1 ;;
@@ -128,6 +177,9 @@ while [ $# -gt 0 ]; do
 done
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   die 10 "$usage"
+fi
+if [ "$show" -eq 1 ] && { [ $# -ne 1 ] || [ "$scan_only$reuse$batch" != 000 ] || [ -n "$previous" ]; }; then
+  die 10 "--show takes the application folder alone" "$usage"
 fi
 [ "$reuse" -eq 0 ] || [ -z "$previous" ] || die 10 "--reuse and --from both name the earlier include file: give one" "$usage"
 if [ "$batch" -eq 1 ] && [ "$reuse" -eq 0 ] && [ -z "$previous" ]; then
@@ -187,9 +239,47 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$app/screens.lst"
 [ "${#screens[@]}" -le 36 ] || die 10 "screens.lst lists ${#screens[@]} screens; at most 36 fit"
 
-last=${DBTOOLS_LAST_INCLUDE:-$app/last.inc}
+# --- where the last include file is kept -----------------------------------------------
+# In the application folder, unless that is not writable or is the installed package's
+# data: then in the user's state folder, one folder per application, keyed by its real path.
+state_last=${XDG_STATE_HOME:-${HOME:-/nonexistent}/.local/state}/dbtools/$(basename "$app")-$(printf '%s' "$app" | sha256sum | cut -c1-16)/last.inc
+app_last=$app/last.inc
+keep_in_app=1
+[ -w "$app" ] || keep_in_app=0
+for data in /usr/share/dbtools /usr/share/doc/dbtools "$here/../share/dbtools"; do
+  [ -n "$installed_helpers" ] || [ "$data" != "$here/../share/dbtools" ] || continue
+  [ -d "$data" ] || continue
+  data=$(cd "$data" && pwd -P)
+  case $app/ in "$data"/*) keep_in_app=0 ;; esac
+done
+if [ -n "${DBTOOLS_LAST_INCLUDE:-}" ]; then
+  last=$DBTOOLS_LAST_INCLUDE
+  found_last=$last
+elif [ "$keep_in_app" -eq 1 ]; then
+  last=$app_last
+  found_last=$app_last
+  [ -f "$found_last" ] || found_last=$state_last
+else
+  last=$state_last
+  found_last=$app_last
+  [ -f "$found_last" ] || found_last=$state_last
+fi
+if [ "$show" -eq 1 ]; then
+  # The outline of the kept include file, wherever it is kept.
+  [ -f "$found_last" ] || die 18 "no kept include file for $app (looked for $app_last and $state_last)" \
+    "It is kept after a run in which dbdef wrote the include file: run the definition once."
+  echo "Kept include file: $found_last"
+  rc=0
+  "${caller_locale[@]}" "$dbdef" --show "$found_last" || rc=$?
+  case $rc in
+    0) exit 0 ;;
+    12) die 17 "The kept include file holds the error text of a failed run (above)." ;;
+    13) die 18 "The kept include file is not an include file (the reason is above)." ;;
+    *) die 13 "dbdef ended abnormally (exit code $rc)." ;;
+  esac
+fi
 if [ "$reuse" -eq 1 ]; then
-  previous=$last
+  previous=$found_last
   [ -f "$previous" ] || die 10 "no earlier include file $previous" \
     "It is kept there after a run in which dbdef wrote the include file: run once without --reuse."
 fi
@@ -207,6 +297,13 @@ if [ $# -eq 2 ]; then
   include=$2
   case $include in /*) ;; *) include=$PWD/$include ;; esac
   case $include in *\\*) die 10 "the include file's path contains a backslash: $include" ;; esac
+  # The kept include file holds the answers --reuse starts from: a run never writes into it.
+  for kept in "$last" "$found_last" "$app_last" "$state_last"; do
+    if [ "$include" = "$kept" ] || { [ -e "$include" ] && [ "$include" -ef "$kept" ]; }; then
+      die 10 "the include file $include is the kept last include file; name another one" \
+        "The harness keeps the last include file there for --reuse."
+    fi
+  done
 fi
 
 # --- work directory and selection file ------------------------------------------------
@@ -237,6 +334,10 @@ rc=0
 if [ -s "$work/scrscan.stderr" ]; then
   echo "scrscan said on standard error:"
   show_text "$work/scrscan.stderr"
+fi
+if [ "$rc" -eq 1 ]; then
+  die 16 "scrscan did not scan: another run is using the work folder $work." \
+    "Wait for the other run to end, or end it, then run this command again."
 fi
 [ "$rc" -eq 0 ] || die 13 "scrscan ended with exit code $rc (it always ends with 0 when it runs to its end)."
 if [ ! -f "$work/$KTP" ]; then
@@ -326,6 +427,10 @@ case $rc in
   7) what="the screens name no database" ;;
   8) what="the definition was abandoned" ;;
   9) what="not every answer of the earlier include file was found (listed above)" ;;
+  10) die 15 "dbdef could not keep the former definition of $include as a copy beside it (reason above); it left the include file as it was." \
+    "Make room or give write access in the include file's folder, or move the file away, and run the command again." ;;
+  11) die 16 "dbdef did not start: another run is using the work folder $work." \
+    "Wait for the other run to end, or end it, then run this command again." ;;
   *) die 13 "dbdef ended abnormally (exit code $rc)." ;;
 esac
 
@@ -349,6 +454,7 @@ if [ "$rc" -ne 0 ]; then
 fi
 if [ "$rc" -eq 0 ]; then
   # The application's last include file, for the next run's --reuse: replaced whole.
+  mkdir -p -- "$(dirname "$last")" 2>/dev/null || true
   if cp "$include" "$last.tmp$$" 2>/dev/null && mv -f "$last.tmp$$" "$last"; then
     echo "Kept as $last (tools/generate.sh --reuse [--batch] uses it)."
   else

@@ -1,6 +1,14 @@
 # shellcheck shell=bash
 # Sourced by the build scripts: stops with the Debian package to install when a tool
 # or library that the build needs is missing.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  echo "Usage: . tools/prereq.sh   (sourced by tools/test.sh, tools/example.sh, tools/package.sh)"
+  echo
+  echo "Checks the tools and libraries that the build needs and names the Debian package"
+  echo "of a missing one; the package tools it installs with apt-get when run as root."
+  [ "${1:-}" = --help ] || [ "${1:-}" = -h ]
+  exit
+fi
 need() {  # need TEST PACKAGE
   if ! eval "$1" >/dev/null 2>&1; then
     echo "missing: $2 (install it with: apt-get install $2)" >&2

@@ -10,6 +10,17 @@
 set -euo pipefail
 export LC_ALL=C
 
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  cat <<EOF
+Usage: $0 WORKDIR [SCREENCOUNT]
+
+Shows the work files of the work directory WORKDIR decoded: the message log, the
+database list file and the screen parameter file record by record, control bytes
+escaped. SCREENCOUNT is the run's number of screens (default: the count in the
+database list file).
+EOF
+  exit 0
+fi
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 WORKDIR [SCREENCOUNT]" >&2
   exit 2

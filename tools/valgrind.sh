@@ -19,6 +19,24 @@
 # Environment: VALGRIND_JOBS (parallel tests, default 2), VALGRIND_TESTS (a ctest -R
 # pattern to run only some tests).
 set -euo pipefail
+case ${1:-} in
+  --help | -h)
+    cat <<'EOF'
+Usage: tools/valgrind.sh [BUILDDIR]
+
+Builds the tests in BUILDDIR (default build/valgrind) without sanitizers and runs
+every test under valgrind's memcheck, scrscan and dbdef included wherever a test
+starts them; fails on any memory error or leak. Needs valgrind and tmux.
+Environment: VALGRIND_JOBS (parallel tests, default 2), VALGRIND_TESTS (a ctest -R
+pattern).
+EOF
+    exit 0
+    ;;
+  -*)
+    echo "tools/valgrind.sh: unknown option $1 (usage: tools/valgrind.sh [BUILDDIR])" >&2
+    exit 2
+    ;;
+esac
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 . "$root/tools/prereq.sh"
 need "command -v valgrind" valgrind
@@ -68,7 +86,9 @@ rm -f "$logs"/*.log
 #   0 bytes, under which valgrind cannot write its own files;
 # - e2e_dbdef_signal looks dbdef up by its process name, which under valgrind is
 #   memcheck's. The e2e_faults_sig* tests send the same signals to dbdef under valgrind.
-skip='^(ProgramTest\.EveryWriteFailingInTurn|e2e_dbdef_signal)$'
+# - e2e_signals_* signal the programs at their Nth system call through strace, which
+#   would count (and signal) valgrind's own calls instead.
+skip='^(ProgramTest\.EveryWriteFailingInTurn|e2e_dbdef_signal|e2e_signals_.*)$'
 
 status=0
 ctest --test-dir "$build" -j "$jobs" --timeout 1500 --output-on-failure -E "$skip" \

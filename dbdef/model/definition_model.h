@@ -68,6 +68,7 @@ struct ModelFiles {
   std::string InputName;             // the file InputText names last (host path); empty: none
   platform::TextReader InputText;
   platform::RecordFile ScreenParamFile;
+  std::string ScreenParamName;  // its host path, once it is opened
   common::RecordBytes ScreenParamRecord{};
 };
 

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 namespace dbdef {
@@ -106,7 +107,9 @@ void ReportError(int number) {
   ModelFiles& files = Files();
   NotedCause cause = noted.Noted ? noted : NotedCause{true, DefaultCause(number), 0};
   noted = {};
-  platform::DeferDiagnostic(platform::DiagnosticLine(kProgram, cause.Message, cause.Err));
+  // Names in the cause may come from files: their control bytes never reach a terminal.
+  platform::DeferDiagnostic(
+      platform::DiagnosticLine(kProgram, platform::SafeForTerminal(cause.Message), cause.Err));
   switch (number) {
     case 1:
       IncludeLines({" could  not read the temporary file", StatusLine(Model().IoStatus)});
@@ -173,8 +176,16 @@ void ReportError(int number) {
                                    files.IncludeText.SysError()));
     }
   }
-  if (!files.InputName.empty()) platform::DeleteFile(files.InputName);
+  if (!files.InputName.empty()) platform::DeleteFileDurably(files.InputName);
   throw platform::ProgramExit{number};
+}
+
+void ReportIfInterrupted() {
+  if (!platform::signals::Interrupted()) return;
+  const std::string name(platform::signals::InterruptName());
+  NoteCause("definition abandoned: " + (name.empty() ? std::string("a signal") : name) +
+            " received");
+  ReportError(8);
 }
 
 void RefuseInput(std::string_view why) {

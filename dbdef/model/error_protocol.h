@@ -24,6 +24,10 @@ void NoteCause(std::string_view message, int err = 0);
 // error 1 with no DOS status line.
 [[noreturn]] void RefuseInput(std::string_view why);
 
+// Ends the run as an abandoned definition (error 8) when a terminating signal has arrived;
+// called where a run without key waits can stop with its include file whole.
+void ReportIfInterrupted();
+
 // Waits for one key and discards it; a wait that ends without a key ends it quietly.
 void WaitAnyKey();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/whole_file.h"
 
 namespace dbdef {
 namespace {
@@ -323,20 +324,10 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
+// The cause of a failed read in the system's words; the DOS number when there is none.
 std::string Reason(int status, int err) {
-  switch (status) {
-    case platform::kFileNotFound:
-      return "no such file";
-    case platform::kPathNotFound:
-      return "no such folder";
-    case platform::kAccessDenied:
-      return "access denied";
-    default: {
-      std::string why = "DOS error " + std::to_string(status);
-      if (err != 0) why += std::string(", ") + std::strerror(err);
-      return why;
-    }
-  }
+  if (err != 0) return std::strerror(err);
+  return "DOS error " + std::to_string(status);
 }
 
 }  // namespace
@@ -356,28 +347,22 @@ std::string ReadIncludeFile(const std::string& hostPath, std::string_view displa
                             PreviousDefinition& out) {
   out = PreviousDefinition{};
   const std::string name(displayName);
-  platform::TextReader in;
-  int status = in.Open(hostPath);
-  if (status != 0) return name + ": cannot be read (" + Reason(status, in.SysError()) + ")";
-
-  // A definition of ten full levels has 590 lines of under 300 characters: more of either
-  // is no include file, and the parser says where once it meets it.
-  constexpr std::size_t kLongestLine = 4096;
-  constexpr int kMostLines = 1000;
+  // A definition of ten full levels has 590 lines of under 300 characters; a file many times
+  // that size is no include file. Only a regular file is read: a pipe or a device could hold
+  // the run for good, or never end.
+  constexpr std::size_t kLargest = 1 << 20;
   std::string bytes;
-  for (int n = 0; n < kMostLines && !in.Eof(); ++n) {
-    std::string line;
-    status = in.ReadLine(line, kLongestLine);
-    if (status != 0) break;
-    if (line.size() >= kLongestLine) line.clear();  // cut: no directive is that long
-    bytes += line;
-    bytes += '\n';
-  }
-  if (status == 0) status = in.Status();
-  in.Close();
-  if (status != 0) return name + ": cannot be read (" + Reason(status, in.SysError()) + ")";
-
+  const platform::WholeRead read = platform::ReadRegularFile(hostPath, kLargest, bytes);
+  if (read.NotRegular) return name + ": cannot be read (not a regular file)";
+  if (read.Status != 0)
+    return name + ": cannot be read (" + Reason(read.Status, read.SysError) + ")";
   const ReadFault fault = ParseIncludeFile(bytes, out);
+  if (read.TooLarge) {
+    // The first line that is no directive says more than the size does.
+    out = PreviousDefinition{};
+    if (fault.Ok() || fault.Line == 0)
+      return name + ": larger than " + std::to_string(kLargest >> 20) + " MiB: no include file";
+  }
   if (fault.Ok()) return {};
   return name + " line " + std::to_string(fault.Line) + ": " + fault.Why;
 }

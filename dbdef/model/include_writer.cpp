@@ -5,6 +5,7 @@
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
 #include "platform/dos_file.h"
+#include "platform/signals.h"
 
 namespace dbdef {
 namespace {
@@ -71,6 +72,7 @@ void WriteIncludeFile() {
   // The directives of a regular include file go to a temporary file beside it, renamed over
   // it once whole and on disk: a failure leaves the include file as the start-up made it,
   // never torn. A device or a pipe is written in place.
+  ReportIfInterrupted();
   std::string target;
   int mode = -1;
   bool inPlace = !platform::RegularFileBehind(platform::HostPath(files.IncludeName), target, mode);
@@ -94,7 +96,18 @@ void WriteIncludeFile() {
     if (out.Close() != 0) fail(out.SysError());
     return;
   }
-  if (atomic.Commit() != 0) fail(atomic.SysError());
+  // A signal that came while the definition was written ends the run before the new file
+  // takes the include file's place; one that comes after it changes nothing.
+  if (platform::signals::Interrupted()) {
+    atomic.Abandon();
+    ReportIfInterrupted();
+  }
+  if (atomic.Commit() != 0) {
+    // The rename may have been made before the folder could not be synced: the file in
+    // place is then emptied by its name, as error 6 leaves it, not through the replaced one.
+    files.IncludeText.Close();
+    fail(atomic.SysError());
+  }
   files.IncludeText.Close();  // the empty file of the start-up, now replaced
 }
 

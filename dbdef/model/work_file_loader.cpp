@@ -83,6 +83,7 @@ void CheckScreenParamHeader() {
   ModelFiles& files = Files();
   std::string path = platform::ResolvePath(m.ListedWorkDirectory, common::kDbdefScreenParamFileName,
                                            platform::NameMatch::AnyCase);
+  files.ScreenParamName = path;
   // The open and the read are not tested on their own: a header that cannot be had
   // leaves the record all zeros, whose database count of 0 never matches. The line for
   // standard error tells a failed open or read from a count that differs.
@@ -117,6 +118,10 @@ void ReadScreenParamRecord(std::uint32_t recordNo) {
   const int status = files.ScreenParamFile.Read(recordNo, files.ScreenParamRecord);
   if (status != 0) {
     Model().IoStatus = static_cast<std::int16_t>(status);
+    const int err = files.ScreenParamFile.SysError();
+    NoteCause("cannot read record " + std::to_string(recordNo) + " of " + files.ScreenParamName +
+                  (err == 0 ? ": the file ends inside it" : ""),
+              err);
     ReportError(1);
   }
 }

@@ -24,7 +24,11 @@ expected() {
     share/doc/dbtools/README.md share/doc/dbtools/changelog.gz share/doc/dbtools/copyright \
     share/doc/dbtools/harness.md share/doc/dbtools/include-file.md \
     share/doc/dbtools/screen-attribute-file.md share/doc/dbtools/work-files.md
-  (cd "$src/examples" && find orders shop -type f) | sed 's|^|share/doc/dbtools/examples/|'
+  # Each example: its screens.lst and the screens it lists; nothing a run left there.
+  for app in orders shop; do
+    { echo screens.lst; sed -e 's/\r$//' -e '/^#/d' -e '/^$/d' -e 's/$/.ATR/' "$src/examples/$app/screens.lst"; } |
+      sed "s|^|share/dbtools/examples/$app/|"
+  done
 }
 expected | sort >"$base/expected"
 
@@ -83,6 +87,8 @@ fi
 [ -z "$(ls -A "$base/elsewhere")" ] || fail "the harness wrote into the current directory"
 "$prefix/bin/dbdef-generate" --help | grep -q '^Usage: dbdef-generate ' ||
   fail "installed dbdef-generate --help does not name itself"
+[ "$("$prefix/bin/dbdef-generate" --version | head -n 1)" = "dbdef-generate (dbtools) $version" ] ||
+  fail "installed dbdef-generate --version: \"$("$prefix/bin/dbdef-generate" --version | head -n 1)\""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2

@@ -30,6 +30,23 @@ TEST(DiagnosticLine, ProgramMessageAndTheSystemsWords) {
   for (const Case& c : cases) EXPECT_EQ(DiagnosticLine(c.program, c.message, c.err), c.line);
 }
 
+// Names from files reach standard error without the bytes a terminal acts on.
+TEST(SafeForTerminal, ControlBytesShownAsHex) {
+  struct Case {
+    std::string name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"CUSTSCR", "CUSTSCR"},
+      {"\x1b]0;t\x07", "\\x1b]0;t\\x07"},
+      {std::string("A\0B", 3), "A\\x00B"},
+      {"\x1f \x7e\x7f", "\\x1f ~\\x7f"},
+      {"\x80\x9b\x9f\xa0\xff", "\\x80\\x9b\\x9f\xa0\xff"},
+      {"a\\b\r\n", "a\\b\\x0d\\x0a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SafeForTerminal(c.name), c.shown) << c.shown;
+}
+
 // Standard error redirected into a file for the life of the object.
 class CapturedStderr {
  public:

@@ -2,7 +2,9 @@
 // one chosen call (the Nth of a kind) with an errno, as a full or failing disk would.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,12 +20,31 @@
 
 namespace test_support {
 
-enum class FileCall { Open, Read, Write, Close, Rename, Fsync, Unlink, Ftruncate };
-inline constexpr std::size_t kFileCallKinds = 8;
+enum class FileCall {
+  Open,
+  Read,
+  Write,
+  Close,
+  Rename,
+  Fsync,
+  Unlink,
+  Ftruncate,
+  Fstat,
+  Stat,
+  Lstat,
+  Fchmod,
+  Realpath,
+  Opendir,
+  Readdir,
+  Closedir,
+  Flock,
+};
+inline constexpr std::size_t kFileCallKinds = 17;
 
 inline const char* Name(FileCall call) {
-  static const char* const names[] = {"open",   "read",  "write",  "close",
-                                      "rename", "fsync", "unlink", "ftruncate"};
+  static const char* const names[kFileCallKinds] = {
+      "open", "read",  "write",  "close",    "rename",  "fsync",   "unlink",   "ftruncate", "fstat",
+      "stat", "lstat", "fchmod", "realpath", "opendir", "readdir", "closedir", "flock"};
   return names[static_cast<std::size_t>(call)];
 }
 
@@ -53,11 +74,11 @@ inline std::string Describe(const FileFault& fault) {
 }
 
 // While alive, every call through platform::Sys() is counted, and the fault's call fails.
-// A failing close still closes the descriptor, as the kernel does.
+// A failing close (or closedir) still closes the descriptor, as the kernel does.
 class ScopedFileFaults {
  public:
   explicit ScopedFileFaults(FileFault fault = {}) : saved_(platform::Sys()) {
-    State() = {fault, {}, false, {}};
+    State() = {fault, {}, false, {}, {}};
     platform::SystemCalls& sys = platform::Sys();
     sys.Open = [](const char* path, int flags, mode_t mode) {
       if (Fails(FileCall::Open, path)) return -1;
@@ -96,6 +117,42 @@ class ScopedFileFaults {
     sys.Ftruncate = [](int fd, off_t length) {
       return Fails(FileCall::Ftruncate, fd) ? -1 : Host().Ftruncate(fd, length);
     };
+    sys.Fstat = [](int fd, struct stat* st) {
+      return Fails(FileCall::Fstat, fd) ? -1 : Host().Fstat(fd, st);
+    };
+    sys.Stat = [](const char* path, struct stat* st) {
+      return Fails(FileCall::Stat, path) ? -1 : Host().Stat(path, st);
+    };
+    sys.Lstat = [](const char* path, struct stat* st) {
+      return Fails(FileCall::Lstat, path) ? -1 : Host().Lstat(path, st);
+    };
+    sys.Fchmod = [](int fd, mode_t mode) {
+      return Fails(FileCall::Fchmod, fd) ? -1 : Host().Fchmod(fd, mode);
+    };
+    sys.Realpath = [](const char* path) -> char* {
+      return Fails(FileCall::Realpath, path) ? nullptr : Host().Realpath(path);
+    };
+    sys.Opendir = [](const char* path) -> DIR* {
+      if (Fails(FileCall::Opendir, path)) return nullptr;
+      DIR* dir = Host().Opendir(path);
+      if (dir != nullptr) State().Folders[dir] = path;
+      return dir;
+    };
+    sys.Readdir = [](DIR* dir) -> dirent* {
+      return Fails(FileCall::Readdir, FolderPath(dir)) ? nullptr : Host().Readdir(dir);
+    };
+    sys.Closedir = [](DIR* dir) {
+      const bool fails = Fails(FileCall::Closedir, FolderPath(dir));
+      State().Folders.erase(dir);
+      if (!fails) return Host().Closedir(dir);
+      const int err = errno;
+      Host().Closedir(dir);
+      errno = err;
+      return -1;
+    };
+    sys.Flock = [](int fd, int operation) {
+      return Fails(FileCall::Flock, fd) ? -1 : Host().Flock(fd, operation);
+    };
   }
   ~ScopedFileFaults() { platform::Sys() = saved_; }
   ScopedFileFaults(const ScopedFileFaults&) = delete;
@@ -112,13 +169,18 @@ class ScopedFileFaults {
     FileFault Fault;
     std::array<int, kFileCallKinds> Counts;
     bool Fired;
-    std::map<int, std::string> Paths;  // of the descriptors open
+    std::map<int, std::string> Paths;     // of the descriptors open
+    std::map<DIR*, std::string> Folders;  // of the folder listings open
   };
   static Counting& State() {
     static Counting state;
     return state;
   }
   static const platform::SystemCalls& Host() { return platform::HostSystemCalls(); }
+  static const char* FolderPath(DIR* dir) {
+    auto it = State().Folders.find(dir);
+    return it == State().Folders.end() ? "" : it->second.c_str();
+  }
   static bool Fails(FileCall call, int fd) {
     auto it = State().Paths.find(fd);
     return Fails(call, it == State().Paths.end() ? "" : it->second.c_str());

@@ -5,6 +5,7 @@
 
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
+#include "dbdef/model/former_definition.h"
 #include "dbdef/model/include_reader.h"
 #include "dbdef/model/options.h"
 #include "dbdef/steps/field_list.h"
@@ -18,6 +19,7 @@ inline void ResetModuleState() {
   dbdef::Model() = dbdef::DefinitionModel{};
   dbdef::Options() = dbdef::RunOptions{};
   dbdef::Previous() = dbdef::PreviousState{};
+  dbdef::Former() = dbdef::FormerDefinition{};
   dbdef::FieldList() = dbdef::FieldListState{};
   console::Kit() = console::KitState{};
   console::Pick() = console::PickState{};

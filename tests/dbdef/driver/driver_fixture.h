@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbdef/driver.h"
+#include "dbdef/model/former_definition.h"
 #include "dbdef/model/include_reader.h"
 #include "dbdef/model/options.h"
 #include "dbdef/model/startup.h"
@@ -75,6 +76,7 @@ class DriverFixture : public StepsTest {
       RunDefinition();
     } catch (const platform::ProgramExit& e) {
       code = e.Code;
+      TellWhereFormerIs();
     }
     ResetModelFiles();
     return code;

@@ -50,8 +50,13 @@ class DbdefFileFaultsTest : public DriverFixture {
     testing::internal::CaptureStderr();
     const int code = RunProgram();
     told = testing::internal::GetCapturedStderr();
+    for (const std::string& line : platform::DeferredDiagnostics()) told += line + "\n";
+    platform::ClearDeferredDiagnostics();
+    Former() = {};
     return code;
   }
+
+  void EveryFault(const std::string& former);
 
   std::set<std::string> before_;  // the folder's files before dbdef runs
 };
@@ -87,8 +92,15 @@ class DbdefFileFaultsTest : public DriverFixture {
                                        << include;
 }
 
-TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
-  ScanExample();
+// Runs the worked example with every file call failed in turn. With a former definition in
+// the include file, that definition is kept as out.inc~ before the include file is emptied,
+// or, when the copy cannot be made (exit 10), the include file is left as it was.
+void DbdefFileFaultsTest::EveryFault(const std::string& former) {
+  const auto prepare = [&] {
+    ScanExample();
+    if (!former.empty()) WriteFile(dir_ / "out.inc", former);
+  };
+  prepare();
   std::array<int, test_support::kFileCallKinds> calls{};
   std::string told;
   {
@@ -97,11 +109,15 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
     calls = counting.Counts();
   }
   ASSERT_EQ(Include(), CrLf(kWorkedExample));
-  const std::set<std::string> after = Entries();
+  std::set<std::string> after = Entries();
+  if (!former.empty()) {
+    ASSERT_EQ(ReadFile(dir_ / "out.inc~"), former);
+    EXPECT_EQ(told.find("former definition"), std::string::npos) << told;
+  }
 
   for (const FileFault& fault : test_support::EveryFault(calls)) {
     SCOPED_TRACE(Describe(fault));
-    ScanExample();
+    prepare();
     int code = 0;
     {
       ScopedFileFaults failing(fault);
@@ -111,10 +127,27 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
     const std::string include = fs::exists(dir_ / "out.inc") ? Include() : "";
     if (code == 0) {
       EXPECT_EQ(include, CrLf(kWorkedExample));
+    } else if (code == 10) {
+      EXPECT_EQ(fs::exists(dir_ / "out.inc"), !former.empty()) << "no include file is made";
+      EXPECT_EQ(include, former) << "the include file is not touched";
+      EXPECT_NE(told.find("cannot keep the former definition"), std::string::npos) << told;
+    } else if (code == 3 && !former.empty()) {
+      EXPECT_EQ(include, former) << "the include file could not be created: it is untouched";
     } else if (told.find("could not be written") == std::string::npos) {
       EXPECT_TRUE(HoldsTheErrorOf(code, include)) << told;
     } else {
       EXPECT_EQ(include, "");  // the message itself could not be stored: said on stderr
+    }
+    if (!former.empty() && code != 10) {
+      EXPECT_EQ(ReadFile(dir_ / "out.inc~"), former) << "exit code " << code << "\n" << told;
+      if (code != 0) {
+        EXPECT_NE(told.find("the former definition is kept in " + (dir_ / "out.inc~").string()),
+                  std::string::npos)
+            << told;
+      }
+    }
+    if (fs::exists(dir_ / "out.inc~")) {
+      EXPECT_EQ(ReadFile(dir_ / "out.inc~"), former);
     }
     // Nothing but the files of a clean run (and those an error keeps) is left.
     std::set<std::string> allowed = after;
@@ -125,6 +158,14 @@ TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
   }
   EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
   EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+}
+
+TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {
+  EveryFault("");
+}
+
+TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurnOverAFormerDefinition) {
+  EveryFault(CrLf({"<<**>>", "<<SET dbf1scr1=OLDSCR>>", "<<SET dbfname1=OLD>>"}));
 }
 
 // A screen parameter file that cannot be read while a field list is built ends the run
@@ -153,6 +194,10 @@ TEST_F(DbdefFileFaultsTest, AReadErrorInTheFieldListIsError1) {
     EXPECT_EQ(Include(),
               CrLf({" could  not read the temporary file", "Disk read error", "<<STOP>>"}));
     EXPECT_FALSE(fs::exists(dir_ / "qwd$$$$$.tmp"));
+    // Standard error names the file that failed, and the system's words for why.
+    EXPECT_NE(told.find("of " + (dir_ / "ktp$$$$$.tmp").string() + ": Input/output error"),
+              std::string::npos)
+        << told;
   }
 }
 

@@ -225,7 +225,7 @@ TEST_F(ReuseTest, BatchRunsWriteTheWholeDefinitionOrFailWithCode9) {
        9,
        {"level 3: database ITEMS has no level: the work files list 2 databases"}},
       {"levels out of order", broken, 9, {"prev.inc line 17: a directive of level 3"}},
-      {"no such file", {}, 9, {"prev.inc: cannot be read (no such file)"}},
+      {"no such file", {}, 9, {"prev.inc: cannot be read (No such file or directory)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -195,7 +195,7 @@ class ReadIncludeFileTest : public ModelTest {};
 TEST_F(ReadIncludeFileTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   PreviousDefinition p;
   EXPECT_EQ(ReadIncludeFile((dir_ / "none.inc").string(), "none.inc", p),
-            "none.inc: cannot be read (no such file)");
+            "none.inc: cannot be read (No such file or directory)");
   EXPECT_EQ(ReadIncludeFile(dir_.string(), "the folder", p).rfind("the folder: cannot be read", 0),
             0u);
 

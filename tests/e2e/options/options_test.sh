@@ -45,7 +45,7 @@ unchanged() {  # unchanged WHAT
 cases=(
   "scrscan|--help|Usage: scrscan WORD WORKDIR|  WORD     the launcher word, $word in this build; with any other word, or none,"
   "scrscan|--version|scrscan (dbtools) $version|Launcher word: $word"
-  "dbdef|--help|Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE|Exit codes: 0 done, also when the display is refused (\"Invalid mode\");"
+  "dbdef|--help|Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE|Exit codes:"
   "dbdef|--version|dbdef (dbtools) $version|Copyright (c) 2026 the dbtools authors. MIT License."
 )
 for c in "${cases[@]}"; do
@@ -85,14 +85,15 @@ run "$scrscan" "$word" "$base/cwd\\"
 [ -f "$base/cwd/ktp\$\$\$\$\$.tmp" ] || fail "scrscan $word DIR: no screen parameter file"
 
 # dbdef: an option's name in front of other arguments is not the help but a wrong use
-# (exit code 4, the option named on standard error); after "--" the two arguments are
+# (exit code 4 at once, one line on standard error saying so); after "--" the two arguments are
 # INCLUDEFILE PARAMFILE whatever they look like: the include file "--help" gets error 1
 # (no parameter file "x").
 for opt in --help --version; do
   run "$dbdef" "$opt" x
   [ "$rc" -eq 4 ] || fail "dbdef $opt x: exit code $rc, not 4"
   if grep -q Usage "$base/out"; then fail "dbdef $opt x: printed the help"; fi
-  grep -q -- "$opt" "$base/err" || fail "dbdef $opt x: standard error does not name $opt"
+  grep -qxF -- "dbdef: $opt takes no other argument; run dbdef $opt" "$base/err" ||
+    fail "dbdef $opt x: standard error is not the one line that says so: $(cat -v "$base/err")"
   run "$dbdef" -- "$opt" x
   [ "$rc" -eq 1 ] || fail "dbdef -- $opt x: exit code $rc, not 1"
   if ! grep -q 'could  not read the temporary file' "$base/cwd/$opt" 2>/dev/null; then

@@ -225,6 +225,12 @@ case $scenario in
     expect_log "Scan status 0: clean." "dbdef ended with exit code 0." \
       "Include file $inc (27 lines, each ending in CR LF):" \
       "    <<SET dbf2ind1=CUSTNO+STR(ORDNO,6,0)>>"
+    # example.sh shows the selection file and the scan again once dbdef has ended,
+    # before the include file.
+    after=$(sed -n '/^dbdef ended with exit code/q;/^What the harness showed before the definition screen, again:$/,$p' "$log")
+    grep -qxF 'Selection file (kte$$$$$.tmp):' <<<"$after" &&
+      grep -qxF "Scan status 0: clean." <<<"$after" ||
+      fail "example.sh did not show the selection file and the scan again after dbdef"
     no_raw_control_bytes
     # The include file given stays; the work directory goes.
     work_removed

@@ -127,6 +127,69 @@ case $scenario in
     "$root/tools/generate.sh" --batch "$tmp/app" >"$tmp/log" 2>&1 || rc=$?
     [ "$rc" = 10 ] || fail "--batch alone: exit code $rc"
     ;;
+  read-only-work)
+    # A work folder that cannot be written: the definition is written all the same, and the
+    # database list file that could not be removed is named on standard error.
+    work "$tmp/w" CUSTSCR ORDSCR ORDSRCH
+    chmod 755 "$tmp"
+    mkdir -m 777 "$tmp/out"
+    chmod -R a+rX,a-w "$tmp/w"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+      command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 77; }
+      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    rc=0
+    (cd "$tmp/w" && env -u TERM "${as_user[@]}" setsid "$dbdef" --batch --from "$tmp/prev.inc" \
+      "$tmp/out/out.inc" "$tmp/w/dbdef.par") </dev/null >"$tmp/log" 2>&1 || rc=$?
+    chmod -R u+w "$tmp/w"
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/log")"
+    cmp "$tmp/out/out.inc" "$tmp/prev.inc" || fail "the include file differs"
+    [ -e "$tmp/w/qwd\$\$\$\$\$.tmp" ] || fail "the database list file was removed"
+    grep -qF "dbdef: the database list file $tmp/w/qwd\$\$\$\$\$.tmp could not be removed" "$tmp/log" ||
+      fail "not told: $(cat "$tmp/log")"
+    ;;
+  harness-kept)
+    # The kept last.inc is never the include file of a run.
+    cp -r "$root/examples/orders" "$tmp/app"
+    cp "$tmp/prev.inc" "$tmp/app/last.inc"
+    rc=0
+    env -u TERM TMPDIR="$tmp" SCRSCAN="$scrscan" DBDEF="$dbdef" SCRSCAN_WORD="$word" \
+      setsid "$root/tools/generate.sh" --reuse --batch "$tmp/app" "$tmp/app/last.inc" \
+      </dev/null >"$tmp/log" 2>&1 || rc=$?
+    [ "$rc" = 10 ] || { cat "$tmp/log" >&2; fail "the kept file as include file: exit code $rc"; }
+    grep -qF "is the kept last include file" "$tmp/log" || fail "$(cat "$tmp/log")"
+    cmp "$tmp/app/last.inc" "$tmp/prev.inc" || fail "the kept file was changed"
+
+    # An application folder that cannot be written keeps last.inc in the state folder, one
+    # per application; --reuse looks in the application folder first, then there.
+    chmod 755 "$tmp"
+    mkdir -m 777 "$tmp/state" "$tmp/runs"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+      command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 77; }
+      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    chmod -R a+rX,a-w "$tmp/app"
+    harness() {
+      rc=0
+      env -u TERM TMPDIR="$tmp/runs" XDG_STATE_HOME="$tmp/state" SCRSCAN="$scrscan" DBDEF="$dbdef" \
+        SCRSCAN_WORD="$word" "${as_user[@]}" setsid "$root/tools/generate.sh" --reuse --batch \
+        "$tmp/app" "$tmp/runs/out.inc" </dev/null >"$tmp/log" 2>&1 || rc=$?
+    }
+    harness
+    [ "$rc" = 0 ] || { cat "$tmp/log" >&2; fail "read-only application folder: exit code $rc"; }
+    kept=$(find "$tmp/state/dbtools" -name last.inc)
+    [ "$(printf '%s\n' "$kept" | wc -l)" = 1 ] && [ -n "$kept" ] || fail "no one kept file: $kept"
+    case $kept in "$tmp/state/dbtools/app-"*/last.inc) ;; *) fail "kept at $kept" ;; esac
+    cmp "$kept" "$tmp/prev.inc" || fail "the kept file differs"
+    grep -qF "Kept as $kept" "$tmp/log" || fail "not said where: $(cat "$tmp/log")"
+    chmod u+w "$tmp/app" && rm "$tmp/app/last.inc" && chmod a-w "$tmp/app"
+    harness
+    [ "$rc" = 0 ] || { cat "$tmp/log" >&2; fail "--reuse from the state folder: exit code $rc"; }
+    grep -qF -- "--from $kept" "$tmp/log" || fail "not started from the state folder: $(cat "$tmp/log")"
+    chmod -R u+w "$tmp/app"
+    ;;
   *)
     echo "unknown scenario $scenario" >&2
     exit 2

@@ -1,8 +1,12 @@
 // dbdef run as a shell would run it, on real files in a temporary folder: the include
 // file it leaves, its exit code and the files that remain. The program runs in a session
 // of its own, without a controlling terminal, so a screen message never waits for a key.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -285,6 +289,206 @@ TEST_F(StartupTest, PathsFromTheCommandLineAndTheParameterFile) {
        "dbdef: cannot read PARAM.TXT: No such file or directory\n"},
   };
   for (const auto& c : cases) Check(c);
+}
+
+// A definition as an earlier run wrote it; the runs below have no terminal, so the display
+// is refused after the work files are loaded and no new definition is written.
+const std::string kFormer = "<<**>>\r\n<<SET dbf1scr1=CUSTSCR>>\r\n<<SET dbfname1=CUSTOMER>>\r\n";
+const std::string kOlder = "<<**>>\r\n<<SET dbfname1=OLDER>>\r\n";
+const std::string kErrorText = " Database definition aborted by user.\r\n<<STOP>>\r\n";
+
+TEST_F(StartupTest, TheFormerDefinitionIsKeptBeforeTheIncludeFileIsEmptied) {
+  const std::map<std::string, std::string> work = {
+      {"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(2)}};
+  auto with = [&](std::map<std::string, std::string> more) {
+    more.insert(work.begin(), work.end());
+    return more;
+  };
+  // A refused display deletes no file.
+  const std::vector<std::string> workLeft = {"ktp$$$$$.tmp", "param.txt", "qwd$$$$$.tmp"};
+  auto left = [&](std::vector<std::string> more) {
+    more.insert(more.end(), workLeft.begin(), workLeft.end());
+    std::sort(more.begin(), more.end());
+    return more;
+  };
+  const std::vector<Case> cases = {
+      {"a definition is copied to NAME~ and the run that writes none says where it is",
+       with({{"app.inc", kFormer}}),
+       {"app.inc", "param.txt"},
+       0,
+       "",
+       left({"app.inc~"}),
+       "dbdef: the former definition is kept in app.inc~\n"},
+      {"an error text is no definition: nothing is copied",
+       with({{"app.inc", kErrorText}}),
+       {"app.inc", "param.txt"},
+       0,
+       "",
+       left({}),
+       ""},
+      {"an empty include file: nothing is copied",
+       with({{"app.inc", ""}}),
+       {"app.inc", "param.txt"},
+       0,
+       "",
+       left({}),
+       ""},
+      {"--from NAME~ NAME: the copy goes to the first free NAME.~N~, PREVIOUS stays",
+       with({{"app.inc", kFormer}, {"app.inc~", kOlder}, {"app.inc.~1~", kOlder}}),
+       {"--from", "app.inc~", "app.inc", "param.txt"},
+       0,
+       "",
+       left({"app.inc.~1~", "app.inc.~2~", "app.inc~"}),
+       "dbdef: the former definition is kept in app.inc.~2~\n"},
+      {"a copy that cannot be made stops the run before the include file is touched",
+       with({{"app.inc", kFormer}, {"app.inc~/x", "x"}}),
+       {"app.inc", "param.txt"},
+       10,
+       kFormer,
+       left({"app.inc~/x"}),
+       "dbdef: cannot keep the former definition of app.inc as app.inc~"},
+      {"--from a failed run's error text beside its kept copy points to the copy",
+       with({{"app.inc", kErrorText}, {"app.inc~", kFormer}}),
+       {"--batch", "--from", "app.inc", "app.inc", "param.txt"},
+       9,
+       CrLf({" Could not take every answer from previous include file app.inc", kStop}),
+       {"app.inc~", "ktp$$$$$.tmp", "param.txt"},
+       "the former definition is in app.inc~"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(StartupTest, AnIncludeFileThatIsAWorkFileIsRefusedBeforeAnythingChanges) {
+  const std::map<std::string, std::string> work = {{"param.txt", kParam},
+                                                   {"qwd$$$$$.tmp", kList},
+                                                   {"ktp$$$$$.tmp", Header(2)},
+                                                   {"kte$$$$$.tmp", "\x1a"}};
+  const std::vector<std::string> all = {"kte$$$$$.tmp", "ktp$$$$$.tmp", "param.txt",
+                                        "qwd$$$$$.tmp"};
+  const std::vector<Case> cases = {
+      {"the parameter file",
+       work,
+       {"param.txt", "param.txt"},
+       3,
+       std::nullopt,
+       all,
+       "dbdef: param.txt is the parameter file"},
+      {"the screen parameter file, in another case",
+       work,
+       {"KTP$$$$$.TMP", "param.txt"},
+       3,
+       std::nullopt,
+       all,
+       "is the screen parameter file"},
+      {"the database list file",
+       work,
+       {"qwd$$$$$.tmp", "param.txt"},
+       3,
+       std::nullopt,
+       all,
+       "is the database list file"},
+      {"the selection file",
+       work,
+       {"kte$$$$$.tmp", "param.txt"},
+       3,
+       std::nullopt,
+       all,
+       "is the selection file"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
+  const fs::path folder = root_ / "odd";
+  fs::create_directories(folder);
+  const std::string dosDir = folder.string() + "\\";
+  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  for (const std::string previous : {"/dev/zero", "fifo"}) {
+    SCOPED_TRACE(previous);
+    test_support::RunOptions quick;
+    quick.Limit = std::chrono::seconds(20);
+    const auto run = test_support::RunProgram(
+        DBDEF_BINARY, {"--batch", "--from", previous, "app.inc", "param.txt"}, folder, quick);
+    ASSERT_FALSE(run.TimedOut) << "dbdef waited on " << previous;
+    EXPECT_EQ(run.ShellStatus(), 9) << run.Output;
+    EXPECT_NE(run.Output.find(previous + ": cannot be read (not a regular file)"),
+              std::string::npos)
+        << run.Output;
+    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));  // removed by the error
+  }
+}
+
+TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
+  const fs::path folder = root_ / "link";
+  fs::create_directories(folder / "real");
+  const std::string dosDir = folder.string() + "\\";
+  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  WriteFile(folder / "real" / "target.inc", kFormer);
+  fs::permissions(folder / "real" / "target.inc", fs::perms(0640));
+  fs::create_symlink("real/target.inc", folder / "app.inc");
+  const auto run = test_support::RunProgram(DBDEF_BINARY, {"app.inc", "param.txt"}, folder);
+  EXPECT_EQ(run.ShellStatus(), 0) << run.Output;
+  EXPECT_TRUE(fs::is_symlink(folder / "app.inc")) << "the link stays a link";
+  EXPECT_EQ(test_support::ReadFile(folder / "real" / "target.inc"), "");
+  ASSERT_TRUE(fs::is_regular_file(folder / "app.inc~"));
+  EXPECT_EQ(test_support::ReadFile(folder / "app.inc~"), kFormer);
+  EXPECT_EQ(fs::status(folder / "app.inc~").permissions(), fs::perms(0640));
+  EXPECT_FALSE(fs::exists(folder / "real" / "target.inc~"));
+}
+
+TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
+  const fs::path folder = root_ / "busy";
+  fs::create_directories(folder);
+  const std::string dosDir = folder.string() + "\\";
+  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  WriteFile(folder / "app.inc", kFormer);
+  const auto before = FilesIn(folder);
+  // Another run holds the folder: a lock on a descriptor of the folder itself.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"app.inc", "param.txt"},
+        std::vector<std::string>{"--batch", "--from", "app.inc", "app.inc", "param.txt"}}) {
+    const auto run = test_support::RunProgram(DBDEF_BINARY, args, folder);
+    EXPECT_EQ(run.ShellStatus(), 11) << run.Output;
+    EXPECT_NE(run.Output.find("another run is using the work folder"), std::string::npos)
+        << run.Output;
+    EXPECT_EQ(run.Output.find("Must specify"), std::string::npos) << "no screen text";
+    EXPECT_EQ(FilesIn(folder), before) << "nothing was changed or made";
+  }
+  ::close(fd);
+  const auto run = test_support::RunProgram(DBDEF_BINARY, {"app.inc", "param.txt"}, folder);
+  EXPECT_EQ(run.ShellStatus(), 0) << "the lock went with its descriptor: " << run.Output;
+}
+
+TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
+  const fs::path folder = root_ / "names";
+  fs::create_directories(folder);
+  const std::string dosDir = folder.string() + "\\";
+  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  // An earlier definition whose database name clears the screen and rings the bell.
+  WriteFile(folder / "prev.inc", CrLf({"<<**>>", "<<SET dbf1scr1=CUSTSCR>>", "<<SET dbf1scrtot=1>>",
+                                       "<<SET dbfname1=\x1b[2J\x07\x9b>>", "<<SET dbf1indtot=0>>",
+                                       "<<SET dbf1lookup=>>"}));
+  const auto run = test_support::RunProgram(
+      DBDEF_BINARY, {"--batch", "--from", "prev.inc", "app.inc", "param.txt"}, folder);
+  EXPECT_EQ(run.ShellStatus(), 9) << run.Output;
+  EXPECT_NE(run.Output.find("\\x1b[2J\\x07\\x9b"), std::string::npos) << run.Output;
+  for (char c : run.Output) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte == 0x1b || byte == 0x07 || (byte >= 0x80 && byte <= 0x9f))
+        << "a raw control byte " << static_cast<int>(byte) << " in:\n" << run.Output;
+  }
 }
 
 }  // namespace
