@@ -113,17 +113,21 @@ void CheckScreenParamHeader() {
 
 namespace {
 
+// A record of the screen parameter file that exists but cannot be read: error 1.
+[[noreturn]] void RecordUnreadable(std::uint32_t recordNo, int status) {
+  ModelFiles& files = Files();
+  Model().IoStatus = static_cast<std::int16_t>(status);
+  const int err = files.ScreenParamFile.SysError();
+  NoteCause("cannot read record " + std::to_string(recordNo) + " of " + files.ScreenParamName +
+                (err == 0 ? ": the file ends inside it" : ""),
+            err);
+  ReportError(1);
+}
+
 void ReadScreenParamRecord(std::uint32_t recordNo) {
   ModelFiles& files = Files();
   const int status = files.ScreenParamFile.Read(recordNo, files.ScreenParamRecord);
-  if (status != 0) {
-    Model().IoStatus = static_cast<std::int16_t>(status);
-    const int err = files.ScreenParamFile.SysError();
-    NoteCause("cannot read record " + std::to_string(recordNo) + " of " + files.ScreenParamName +
-                  (err == 0 ? ": the file ends inside it" : ""),
-              err);
-    ReportError(1);
-  }
+  if (status != 0) RecordUnreadable(recordNo, status);
 }
 
 }  // namespace
@@ -148,10 +152,7 @@ bool FieldRecordReader::Next(common::FieldRecord& field) {
     chunkFirst_ = next_;
     const int status =
         files.ScreenParamFile.ReadRecords(next_, chunk_.data(), chunk_.size(), chunkCount_);
-    if (chunkCount_ == 0) {
-      Model().IoStatus = static_cast<std::int16_t>(status);
-      ReportError(1);
-    }
+    if (chunkCount_ == 0) RecordUnreadable(next_, status);
   }
   files.ScreenParamRecord = chunk_[next_++ - chunkFirst_];
   field = common::FieldRecord::Decode(files.ScreenParamRecord);
