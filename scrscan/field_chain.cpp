@@ -282,10 +282,19 @@ int FieldChain::Number(std::string_view name, bool& refused) {
     refused = false;
     return 0;
   }
-  std::uint64_t bytes = 0;
+  // The name's bytes as one word: of four to eight bytes the first and the last four
+  // (which overlap the same way for every name of one length), of fewer each byte.
   const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < n; ++i)
-    bytes |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  std::uint64_t bytes = 0;
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, name.data(), 4);
+    std::memcpy(&last, name.data() + n - 4, 4);
+    bytes = std::uint64_t{first} | std::uint64_t{last} << 32;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      bytes |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
   Known& known = known_[((bytes ^ n) * 0x9E3779B97F4A7C15ULL) >> 58];
   if (known.Length != n || known.Bytes != bytes || name.size() > 8) {
     bool no = false;

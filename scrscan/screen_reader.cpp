@@ -470,8 +470,22 @@ std::string_view DefaultName(int screen, int field, std::array<char, 16>& room) 
 
 // Puts a counted text into a record at `offset` (the record's bytes there are zero).
 void PutText(common::RecordBytes& record, int offset, std::string_view text) {
-  record[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(text.size());
-  std::memcpy(record.data() + offset + 1, text.data(), text.size());
+  std::uint8_t* const to = record.data() + offset + 1;
+  const char* const from = text.data();
+  const std::size_t n = text.size();
+  record[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(n);
+  // Short texts in two overlapping words, without a call.
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(from[i]);
+  } else {
+    std::memcpy(to, from, n);
+  }
 }
 
 // Text for the warning about a type letter outside the table.
