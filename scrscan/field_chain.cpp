@@ -220,6 +220,7 @@ ChainKey ChainKey::Upper() const {
 void ChainOrder::Clear(std::uint16_t first) {
   first_ = first;
   keys_.clear();
+  keys_.reserve(kMaxScreens * 255);
   inOrder_ = true;
   sorted_ = false;
 }
