@@ -221,6 +221,14 @@ class TextReader {
     }
     return ParseIntegerLineSlowly(line, value, outOfRange);
   }
+  // Whether ParseIntegerLine takes the line (its status 0), without its value: a line that
+  // starts with a digit always holds a number.
+  static bool HoldsInteger(std::string_view line) {
+    if (!line.empty() && IsDigit(line[0])) return true;
+    std::int32_t value = 0;
+    bool outOfRange = false;
+    return ParseIntegerLineSlowly(line, value, outOfRange) == kDosOk;
+  }
   // Whether the last integer line held a number outside the 32-bit signed range (its value
   // then carries only the low bits), for readers that need the number itself.
   bool IntegerOutOfRange() const { return integerOutOfRange_; }

@@ -382,12 +382,12 @@ class ScreenFile {
   // line may end in the CR of its line end, which a number stops at anyway.
   [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b,
                                             bool raw) {
-    std::int32_t unused = 0;
     switch (k + 1) {  // the line's number in the block
       case 1:
       case 2:
-      case 10:
-        return BlockInteger(line, unused);
+      case 10:  // a number that is not used: only checked
+        return platform::TextReader::HoldsInteger(line) ||
+               CheckRead(platform::kInvalidNumericFormat);
       case 3:
         return BlockInteger(line, b.Length);
       case 4:
