@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/work_files.h"
 #include "dbdef/model/definition_model.h"
@@ -21,6 +23,7 @@
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "platform/system_calls.h"
+#include "platform/video.h"
 #include "platform/whole_file.h"
 
 namespace dbdef {
@@ -145,6 +148,9 @@ void StartUp(int argc, char** argv) {
               std::to_string(argc > first ? argc - first : 0) + " given");
     ReportError(4);
   }
+  const char* noMouse = std::getenv("DBDEF_NO_MOUSE");
+  if (noMouse != nullptr && std::string_view(noMouse) == "1") Options().NoMouse = true;
+  platform::SetMouseWanted(!Options().NoMouse);
   char** const args = argv + first - 1;  // args[1] the include file, args[2] the parameter file
 
   // From here on a terminating signal only sets a flag: the run ends through error 8 at the
