@@ -816,6 +816,34 @@ int RecordFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
   return kDosOk;
 }
 
+int RecordFile::ReadRecords(std::uint32_t recordNo, common::RecordBytes* records, std::size_t count,
+                            std::size_t& got) {
+  got = 0;
+  if (fd_ < 0) return NotOpen();
+  auto* data = reinterpret_cast<char*>(records);
+  const std::size_t size = count * common::kRecordSize;
+  const off_t offset = static_cast<off_t>(recordNo) * common::kRecordSize;
+  std::size_t have = 0;
+  int status = kDosOk;
+  while (have < size) {
+    ssize_t n = Sys().PRead(fd_, data + have, size - have, offset + static_cast<off_t>(have));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      sysError_ = errno;
+      status = kDiskReadError;
+      break;
+    }
+    if (n == 0) {  // past the end, or a torn last record
+      sysError_ = 0;
+      status = kDiskReadError;
+      break;
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  got = have / common::kRecordSize;
+  return status;
+}
+
 int RecordFile::WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records,
                              std::size_t count) {
   static_assert(sizeof(common::RecordBytes) == common::kRecordSize, "records lie back to back");

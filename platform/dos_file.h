@@ -178,6 +178,35 @@ class TextReader {
     }
     return n;
   }
+  // The bytes read and not yet handed out in which NextLine finds lines without a call:
+  // every line whose LF lies among them is handed out as NextLine would. A reader that
+  // takes such lines itself passes over them with Skip (n at most the view's size); the
+  // view holds until the next read.
+  std::string_view Buffered() const {
+    return pos_ < limit_ ? std::string_view(buffer_.data() + pos_, limit_ - pos_)
+                         : std::string_view();
+  }
+  void Skip(std::size_t n) { pos_ += n; }
+  // The first LF in [p, end), nullptr for none; eight bytes at a time.
+  static const char* FindLf(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+      while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= kOnes * '\n';
+        // The lowest high bit set marks the first zero byte, the first LF.
+        if (std::uint64_t zero = (w - kOnes) & ~w & kHighs)
+          return p + (std::countr_zero(zero) >> 3);
+        p += 8;
+      }
+    }
+    for (; p < end; ++p) {
+      if (*p == '\n') return p;
+    }
+    return nullptr;
+  }
   // Reads the next line as text of at most maxLen characters; the rest of the line is
   // skipped. At the end of the file the text is empty and the status 0.
   int ReadLine(std::string& text, std::size_t maxLen);
@@ -187,18 +216,28 @@ class TextReader {
   int ReadIntegerLine(std::int32_t& value);
   // The integer line rule on a line already read; outOfRange as IntegerOutOfRange().
   static int ParseIntegerLine(std::string_view line, std::int32_t& value, bool& outOfRange) {
-    // The usual line: up to nine digits, which always fit, and nothing before them.
+    // The usual line: up to nine digits, which always fit, and nothing before them; the
+    // first two looked at without a loop, as most lines hold no more.
     if (!line.empty() && line.size() <= 9 && IsDigit(line[0])) {
-      std::uint32_t v = 0;
-      for (char c : line) {
-        if (!IsDigit(c)) break;
-        v = v * 10u + static_cast<std::uint32_t>(c - '0');
+      std::uint32_t v = static_cast<std::uint32_t>(line[0] - '0');
+      if (line.size() > 1 && IsDigit(line[1])) {
+        v = v * 10u + static_cast<std::uint32_t>(line[1] - '0');
+        for (std::size_t i = 2; i < line.size() && IsDigit(line[i]); ++i)
+          v = v * 10u + static_cast<std::uint32_t>(line[i] - '0');
       }
       value = static_cast<std::int32_t>(v);
       outOfRange = false;
       return kDosOk;
     }
     return ParseIntegerLineSlowly(line, value, outOfRange);
+  }
+  // Whether ParseIntegerLine takes the line (its status 0), without its value: a line that
+  // starts with a digit always holds a number.
+  static bool HoldsInteger(std::string_view line) {
+    if (!line.empty() && IsDigit(line[0])) return true;
+    std::int32_t value = 0;
+    bool outOfRange = false;
+    return ParseIntegerLineSlowly(line, value, outOfRange) == kDosOk;
   }
   // Whether the last integer line held a number outside the 32-bit signed range (its value
   // then carries only the low bits), for readers that need the number itself.
@@ -225,26 +264,6 @@ class TextReader {
  private:
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   static int ParseIntegerLineSlowly(std::string_view line, std::int32_t& value, bool& outOfRange);
-  // The first LF in [p, end), nullptr for none; eight bytes at a time.
-  static const char* FindLf(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-      while (end - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        w ^= kOnes * '\n';
-        // The lowest high bit set marks the first zero byte, the first LF.
-        if (std::uint64_t zero = (w - kOnes) & ~w & kHighs)
-          return p + (std::countr_zero(zero) >> 3);
-        p += 8;
-      }
-    }
-    for (; p < end; ++p) {
-      if (*p == '\n') return p;
-    }
-    return nullptr;
-  }
   int OpenWith(const std::string& hostPath, bool ctrlZEnds, bool regularOnly);
   // Sets limit_ after bytes came in from `from` on.
   void SetLimit(std::size_t from);
@@ -380,6 +399,11 @@ class RecordFile {
   // A record beyond the end (or a part of one) reads as a failure (100).
   int Read(std::uint32_t recordNo, common::RecordBytes& bytes);
   int Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Reads up to count consecutive records from recordNo on, as few requests as it takes;
+  // got is the number of whole records read. The status is that of the first record not
+  // read, when fewer than count came in (100 past the end).
+  int ReadRecords(std::uint32_t recordNo, common::RecordBytes* records, std::size_t count,
+                  std::size_t& got);
   // Writes count consecutive records from recordNo on in one request.
   int WriteRecords(std::uint32_t recordNo, const common::RecordBytes* records, std::size_t count);
   // Whole records in the file.
