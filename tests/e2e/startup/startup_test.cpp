@@ -116,7 +116,6 @@ class StartupTest : public ::testing::Test {
   int n_ = 0;
 };
 
-
 TEST_F(StartupTest, CommandLineErrorsGoToTheScreenAndTouchNoFile) {
   const std::vector<Case> cases = {
       {"one argument",
@@ -480,7 +479,8 @@ TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
   for (char c : run.Output) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_FALSE(byte == 0x1b || byte == 0x07 || (byte >= 0x80 && byte <= 0x9f))
-        << "a raw control byte " << static_cast<int>(byte) << " in:\n" << run.Output;
+        << "a raw control byte " << static_cast<int>(byte) << " in:\n"
+        << run.Output;
   }
 }
 
