@@ -169,6 +169,30 @@ case $scenario in
       "$tmp/stderr" || fail "standard error: $(cat "$tmp/stderr")"
     [ ! -s "$tmp/stdout" ] || fail "standard output: $(cat "$tmp/stdout")"
     ;;
+  harness-show)
+    # --show APPDIR: the outline of the kept include file on standard output, alone.
+    cp -r "$root/examples/orders" "$tmp/app"
+    show() {
+      rc=0
+      env -u TERM SCRSCAN="$scrscan" DBDEF="$dbdef" "$root/tools/generate.sh" --show "$tmp/app" \
+        </dev/null >"$tmp/out" 2>"$tmp/err" || rc=$?
+    }
+    show
+    [ "$rc" = 18 ] || fail "no kept file: exit code $rc"
+    cp "$tmp/prev.inc" "$tmp/app/last.inc"
+    show
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/err")"
+    [ "$(head -n 1 "$tmp/out")" = "Level 1: CUSTOMER" ] || fail "outline: $(cat "$tmp/out")"
+    [ "$(wc -l <"$tmp/out")" = 17 ] || fail "outline of $(wc -l <"$tmp/out") lines"
+    grep -qF "Kept include file: $tmp/app/last.inc" "$tmp/err" || fail "not said where: $(cat "$tmp/err")"
+    printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>' >"$tmp/app/last.inc"
+    show
+    [ "$rc" = 17 ] || fail "an error text: exit code $rc"
+    echo junk >"$tmp/app/last.inc"
+    show
+    [ "$rc" = 18 ] || fail "no include file: exit code $rc"
+    grep -qF "line 1: not a directive" "$tmp/err" || fail "no reason: $(cat "$tmp/err")"
+    ;;
   read-only-work)
     # A work folder that cannot be written: the definition is written all the same, and the
     # database list file that could not be removed is named on standard error.
