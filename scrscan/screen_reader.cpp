@@ -65,18 +65,14 @@ const TypeRule* FindType(std::string_view typeLine) {
 // when a read could move the buffer before the block is used.
 struct FieldBlock {
   // Every member is set by the reading of a block; none is used before.
-  std::int32_t Length;                  // line 3
-  std::string_view Name;                // line 4, 16 characters
-  std::string_view Flag5;               // line 5, first character
-  std::string_view Type;                // line 6, first character
-  std::int32_t Decimals;                // line 7
-  std::string_view Initial;             // line 9, 80 characters
-  std::string_view Flag11;              // line 11, first character
-  bool Line12;                          // line 12 is not empty
-  std::string_view Database;            // line 13, 8 characters
-  bool Line14;                          // line 14 is not empty
-  std::int32_t OptionKind;              // line 15
-  bool Line17, Line18, Line19, Line20;  // not empty
+  std::int32_t Length;        // line 3
+  std::int32_t Decimals;      // line 7
+  std::int32_t OptionKind;    // line 15
+  std::string_view Name;      // line 4, 16 characters
+  std::string_view Type;      // line 6, first character
+  std::string_view Initial;   // line 9, 80 characters
+  std::string_view Database;  // line 13, 8 characters
+  std::uint32_t Flags;        // the screen flags its lines set, as bits by Flags index
 };
 
 // The first n characters of line (all of them when it is shorter).
@@ -90,9 +86,8 @@ std::string_view LineText(std::string_view line, bool raw) {
   return line;
 }
 
-// Whether a line is not empty (a raw line: holds more than the CR of its line end).
-bool Filled(std::string_view line, bool raw) {
-  return line.size() > (raw && !line.empty() && line.back() == '\r' ? 1u : 0u);
+constexpr std::uint32_t Bit(int flag, bool when) {
+  return static_cast<std::uint32_t>(when) << flag;
 }
 
 // The number of option lines (line 16) that a block's kind gives: two for kind 2, one for
@@ -109,10 +104,18 @@ std::size_t OptionLines(std::int32_t kind) {
   }
 }
 
-constexpr std::size_t kFixedLines = 15;  // lines 1 to 15 of a block
-constexpr std::size_t kLastLines = 4;    // lines 17 to 20
+// The flags of option kind 2, 3 or 4: its own and Flags[21].
+std::uint32_t OptionFlags(std::int32_t kind) {
+  const auto option = static_cast<std::uint8_t>(kind);
+  return option >= 2 && option <= 4 ? Bit(option, true) | Bit(21, true) : 0;
+}
 
-// Whether a line is a marker: compared a word at a time, most lines by their length alone.
+constexpr std::size_t kFixedLines = 15;                  // lines 1 to 15 of a block
+constexpr std::size_t kLastLines = 4;                    // lines 17 to 20
+constexpr int kLastFlags[kLastLines] = {5, 15, 16, 17};  // set by lines 17 to 20 not empty
+
+// Whether a line's text is a marker: compared a word at a time, most lines by their length
+// alone.
 [[gnu::always_inline]] inline bool IsMarker(std::string_view line, std::string_view marker) {
   if (line.size() != marker.size()) return false;
   std::size_t i = 0;
@@ -128,134 +131,31 @@ constexpr std::size_t kLastLines = 4;    // lines 17 to 20
   return true;
 }
 
-// Where every LF lies among bytes that the reader holds, found sixteen bytes at a time
-// and listed in one pass, so that taking a line costs a load of its end.
-class LineEnds {
- public:
-  // Lists the bytes' line ends unless the bytes are the end of those listed (as after the
-  // reader passed over lines: the reader moves or adds bytes only on a read). Returns
-  // where they start among the bytes listed.
-  std::size_t Cover(std::string_view bytes) {
-    if (bytes.size() > size_ || bytes.data() != base_ + (size_ - bytes.size())) Build(bytes);
-    return size_ - bytes.size();
+// The LFs among the 64 bytes from w (fewer where the bytes end first), as bits.
+[[gnu::always_inline]] inline std::uint64_t LfMask64(const char* w, const char* end) {
+  const auto left = static_cast<std::size_t>(end - w);
+  std::uint64_t mask = 0;
+  std::size_t i = 0;
+  if constexpr (platform::kHaveLfMask16) {
+    for (; i < 64 && i + 16 <= left; i += 16) mask |= std::uint64_t{platform::LfMask16(w + i)} << i;
   }
-  const char* Base() const { return base_; }
-  std::size_t Size() const { return size_; }
-  const std::uint32_t* Ends() const { return ends_.get(); }
-  std::size_t Count() const { return count_; }
-  // The number of line ends before byte `at`; `hint` is a guess, mostly right.
-  std::size_t Before(std::size_t at, std::size_t hint) const {
-    if (hint <= count_ && (hint == 0 || ends_[hint - 1] < at) &&
-        (hint == count_ || ends_[hint] >= at))
-      return hint;
-    return static_cast<std::size_t>(std::lower_bound(ends_.get(), ends_.get() + count_, at) -
-                                    ends_.get());
-  }
-
- private:
-  void Build(std::string_view bytes) {
-    base_ = bytes.data();
-    size_ = bytes.size();
-    count_ = 0;
-    if (capacity_ < size_) {
-      capacity_ = size_;
-      ends_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_);
-    }
-    std::uint32_t* const ends = ends_.get();
-    std::size_t n = 0, i = 0;
-    if constexpr (platform::kHaveLfMask16) {
-      for (; i + 16 <= size_; i += 16) {
-        for (unsigned mask = platform::LfMask16(base_ + i); mask != 0; mask &= mask - 1)
-          ends[n++] =
-              static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(mask)));
-      }
-    }
-    for (; i < size_; ++i) {
-      if (base_[i] == '\n') ends[n++] = static_cast<std::uint32_t>(i);
-    }
-    count_ = n;
-  }
-
-  const char* base_ = nullptr;
-  std::size_t size_ = 0;
-  std::unique_ptr<std::uint32_t[]> ends_;
-  std::size_t capacity_ = 0;
-  std::size_t count_ = 0;
-};
-
-// Lines taken straight from bytes that the reader holds, as its NextLine would hand them
-// out: without the LF, and without a CR directly before it. What it reads from is copied
-// in, so that the stores of the lines taken alias none of it.
-class HeldLines {
- public:
-  HeldLines(LineEnds& list, std::string_view bytes, std::size_t hint) {
-    from_ = at_ = list.Cover(bytes);
-    base_ = list.Base(), ends_ = list.Ends(), count_ = list.Count(), size_ = list.Size();
-    next_ = list.Before(at_, hint);
-  }
-  [[gnu::always_inline]] bool Next(std::string_view& line) {
-    if (next_ == count_) return false;
-    const std::size_t lf = ends_[next_++];
-    const char* begin = base_ + at_;
-    std::size_t len = lf - at_;
-    if (len > 0 && begin[len - 1] == '\r') --len;
-    line = std::string_view(begin, len);
-    at_ = lf + 1;
-    return true;
-  }
-  // The same with a CR before the LF left on the line: for lines read as numbers, which
-  // stop at it.
-  [[gnu::always_inline]] bool NextRaw(std::string_view& line) {
-    if (next_ == count_) return false;
-    const std::size_t lf = ends_[next_++];
-    line = std::string_view(base_ + at_, lf - at_);
-    at_ = lf + 1;
-    return true;
-  }
-  // The number of lines held whole after those taken.
-  std::size_t Remaining() const { return count_ - next_; }
-  // The next line as TakeRaw gives it, left to be taken (Remaining() > 0).
-  std::string_view PeekRaw() const { return std::string_view(base_ + at_, ends_[next_] - at_); }
-  // Whether no byte is held after the next line (Remaining() > 0).
-  bool EndsTheBytes() const { return ends_[next_] + 1 >= size_; }
-  // NextRaw for a line known to be held (Remaining() > 0).
-  [[gnu::always_inline]] std::string_view TakeRaw() {
-    const std::size_t lf = ends_[next_++];
-    const std::string_view line(base_ + at_, lf - at_);
-    at_ = lf + 1;
-    return line;
-  }
-  std::size_t Taken() const { return at_ - from_; }
-  // How many line ends lie before the bytes not yet taken: the hint for the next lines.
-  std::size_t Index() const { return next_; }
-  // No byte held after the lines taken.
-  bool AtEnd() const { return at_ >= size_; }
-
- private:
-  const char* base_ = nullptr;
-  const std::uint32_t* ends_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t size_ = 0;
-  std::size_t from_ = 0;
-  std::size_t at_ = 0;
-  std::size_t next_ = 0;
-};
-
-// The names of the flags that one block sets, as bits by Flags index.
-constexpr std::uint32_t Bit(int flag, bool when) {
-  return static_cast<std::uint32_t>(when) << flag;
+  for (; i < 64 && i < left; ++i) mask |= std::uint64_t{w[i] == '\n'} << i;
+  return mask;
 }
 
-std::uint32_t BlockFlags(const FieldBlock& b, const TypeRule* rule) {
-  const auto option = static_cast<std::uint8_t>(b.OptionKind);
-  std::uint32_t bits = Bit(0, IsMarker(b.Flag5, "Y")) | Bit(1, IsMarker(b.Flag11, "Y")) |
-                       Bit(2, option == 2) | Bit(3, option == 3) | Bit(4, option == 4) |
-                       Bit(5, b.Line17) | Bit(14, b.Line12) | Bit(15, b.Line18) |
-                       Bit(16, b.Line19) | Bit(17, b.Line20) | Bit(21, option >= 2 && option <= 4) |
-                       Bit(22, !b.Database.empty()) | Bit(23, b.Line14) |
-                       Bit(25, !b.Initial.empty());
-  if (rule != nullptr) bits |= Bit(rule->Flag, true) | Bit(19, rule->Numeric);
-  return bits;
+// A window of held bytes and the LFs in it not yet passed.
+struct Window {
+  const char* At;
+  std::uint64_t Lfs;  // bit i: an LF at At[i]; 0 when no LF is left
+};
+
+// The next window after the one at w that holds an LF.
+[[gnu::noinline]] Window NextWindow(const char* w, const char* end) {
+  while (end - w > 64) {
+    w += 64;
+    if (const std::uint64_t lfs = LfMask64(w, end)) return {w, lfs};
+  }
+  return {w, 0};
 }
 
 // One screen attribute file being read. Every read is followed by the check of its
@@ -276,9 +176,8 @@ class ScreenFile {
   // marker was "<<FIELD>>" and the file goes on after it.
   bool SkipToMarker(bool& more) {
     more = false;
-    // The lines the reader holds, looked at in place.
-    HeldLines held(lines_, in_.Buffered(), hint_);
-    if (SkipHeldToMarker(held, more)) return true;
+    FieldBlock unused;
+    if (Scan<false>(unused, more) == Held::Settled) return true;
     std::string_view line;
     while (in_.NextLine(line)) {
       if (line == kFieldMarker) {
@@ -295,28 +194,95 @@ class ScreenFile {
   // line, what is kept of a line copied into `copies`, since a read may move the buffer.
   // skipped tells whether the lines up to the next marker were passed over too (more as
   // SkipToMarker gives it), which is done here when it needs no read.
-  bool ReadBlock(FieldBlock& out, std::array<std::string, kFixedLines>& copies, bool& skipped,
+  bool ReadBlock(FieldBlock& b, std::array<std::string, kFixedLines>& copies, bool& skipped,
                  bool& more) {
     skipped = false;
-    FieldBlock& b = out;
-    HeldLines held(lines_, in_.Buffered(), hint_);
-    if (held.Remaining() >= kFixedLines) {
-      // Lines taken raw, a CR before the LF left on: each line's use drops it where it
-      // matters.
-      if (!TakeHeldLines(held, b, std::make_index_sequence<kFixedLines>{}))
-        return false;  // a malformed number, reported
-      const std::size_t options = OptionLines(b.OptionKind);
-      if (held.Remaining() >= options + kLastLines) {
-        for (std::size_t k = 0; k < options; ++k) held.TakeRaw();
-        b.Line17 = Filled(held.TakeRaw(), true);
-        b.Line18 = Filled(held.TakeRaw(), true);
-        b.Line19 = Filled(held.TakeRaw(), true);
-        b.Line20 = Filled(held.TakeRaw(), true);
-        skipped = SkipHeldToMarker(held, more);
+    switch (Scan<true>(b, more)) {
+      case Held::Settled:
+        skipped = true;
         return true;
+      case Held::Taken:
+        return true;
+      case Held::Failed:
+        return false;
+      case Held::Short:
+        break;
+    }
+    return ReadBlockByLines(b, copies);
+  }
+
+ private:
+  enum class Held {
+    Settled,  // (the block and) the lines up to a marker passed; more is set
+    Taken,    // the block passed, and lines up to the end of the bytes held or a last marker
+    Failed,   // a malformed number in the block, reported
+    Short,    // the block's last line is not held: the reader is left at its start
+  };
+
+  // The hand-written scanner: one walk over the bytes the reader holds that finds each
+  // line end from a mask of 64 bytes' LFs and handles the line as it goes, each line's
+  // case known where it is read. With kBlock a field block first, then the lines up to a
+  // marker. Lines are taken raw, a CR before the LF left on: each use drops it where it
+  // matters, and the LF after every raw line stops a scan of its bytes. The reader is
+  // moved past what was passed over, but for a Short block; a malformed number in a
+  // block, which a reading line by line would meet at the same line, is reported.
+  template <bool kBlock>
+  Held Scan(FieldBlock& b, bool& more) {
+    const std::string_view bytes = in_.Buffered();
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const char* w = p;
+    std::uint64_t lfs = LfMask64(w, end);
+    std::string_view line;
+    const auto next = [&]() __attribute__((always_inline)) {
+      if (lfs == 0) {
+        const Window next = NextWindow(w, end);
+        if (next.Lfs == 0) return false;
+        w = next.At, lfs = next.Lfs;
+      }
+      const char* const lf = w + std::countr_zero(lfs);
+      lfs &= lfs - 1;
+      line = std::string_view(p, static_cast<std::size_t>(lf - p));
+      p = lf + 1;
+      return true;
+    };
+    if constexpr (kBlock) {
+      bool whole = true;
+      const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>) {
+        return (((whole = next()) && TakeFixedLine(K, line, b, true)) && ...);
+      };
+      if (!fixed(std::make_index_sequence<kFixedLines>{}))
+        return whole ? Held::Failed : Held::Short;
+      for (std::size_t k = OptionLines(b.OptionKind); k > 0; --k) {
+        if (!next()) return Held::Short;
+      }
+      std::uint32_t flags = b.Flags;
+      for (const int flag : kLastFlags) {
+        if (!next()) return Held::Short;
+        flags |= Bit(flag, !LineText(line, true).empty());
+      }
+      b.Flags = flags;
+    }
+    Held result = Held::Taken;
+    for (const char* before = p; next(); before = p) {
+      line = LineText(line, true);
+      if (IsMarker(line, kFieldMarker)) {
+        if (p == end) {  // whether the file goes on needs a read
+          p = before;
+          break;
+        }
+        more = true;
+        result = Held::Settled;
+        break;
+      }
+      if (IsMarker(line, kEndMarker)) {
+        more = false;
+        result = Held::Settled;
+        break;
       }
     }
-    return ReadBlockByLines(out, copies);
+    in_.Skip(static_cast<std::size_t>(p - bytes.data()));
+    return result;
   }
 
   // A block not whole among the bytes held: from its start, a line at a time.
@@ -329,41 +295,12 @@ class ScreenFile {
       if (!TakeFixedLine(k, copies[k], b, false)) return false;
     }
     const std::size_t count = OptionLines(b.OptionKind) + kLastLines;
-    bool filled[kLastLines] = {};
     for (std::size_t k = 0; k < count; ++k) {
       if (!BlockLine(line)) return false;
-      if (k + kLastLines >= count) filled[k + kLastLines - count] = !line.empty();
+      if (k + kLastLines >= count)
+        b.Flags |= Bit(kLastFlags[k + kLastLines - count], !line.empty());
     }
-    b.Line17 = filled[0], b.Line18 = filled[1], b.Line19 = filled[2], b.Line20 = filled[3];
     return true;
-  }
-
-  // Passes over held lines up to a marker and reports the reader past them. True when
-  // that settled more without a read: at "<<END>>", or at "<<FIELD>>" with bytes held
-  // after it. Else the reader is left before the marker, or the end of the bytes held.
-  bool SkipHeldToMarker(HeldLines& held, bool& more) {
-    bool settled = false;
-    while (!settled && held.Remaining() > 0) {
-      const std::string_view line = LineText(held.PeekRaw(), true);
-      if (IsMarker(line, kFieldMarker)) {
-        if (held.EndsTheBytes()) break;  // whether the file goes on needs a read
-        more = settled = true;
-      } else if (IsMarker(line, kEndMarker)) {
-        more = false, settled = true;
-      }
-      held.TakeRaw();
-    }
-    in_.Skip(held.Taken());
-    hint_ = held.Index();
-    return settled;
-  }
-
-  // Lines 1 to 15 from the held lines (at least 15 held), each line's case known where it
-  // is read. False after a malformed number (reported).
-  template <std::size_t... K>
-  [[gnu::always_inline]] bool TakeHeldLines(HeldLines& held, FieldBlock& b,
-                                            std::index_sequence<K...>) {
-    return (TakeFixedLine(K, held.TakeRaw(), b, true) && ...);
   }
 
   // A line of a field block: the file must not end before it. A file that ends inside a
@@ -373,51 +310,68 @@ class ScreenFile {
     FileError();
     return false;
   }
-  [[gnu::always_inline]] bool BlockInteger(std::string_view line, std::int32_t& value) {
+
+  // An integer line of a block. A raw line is followed by its LF, which ends its digits.
+  [[gnu::always_inline]] bool BlockInteger(std::string_view line, std::int32_t& value, bool raw) {
+    if (raw && !line.empty() && IsDigit(line[0])) {
+      // Digits wrap modulo 2^32 as the integer line rule has them.
+      const char* d = line.data();
+      std::uint32_t v = static_cast<std::uint32_t>(*d++ - '0');
+      for (; IsDigit(*d); ++d) v = v * 10u + static_cast<std::uint32_t>(*d - '0');
+      value = static_cast<std::int32_t>(v);
+      return true;
+    }
     bool outOfRange = false;
     return CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange));
   }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   // Line k + 1 of a block's fixed lines into b; false after a malformed number. A raw
-  // line may end in the CR of its line end, which a number stops at anyway.
+  // line may end in the CR of its line end.
   [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b,
                                             bool raw) {
     switch (k + 1) {  // the line's number in the block
       case 1:
+        b.Flags = 0;
+        [[fallthrough]];
       case 2:
       case 10:  // a number that is not used: only checked
-        return platform::TextReader::HoldsInteger(line) ||
+        return (!line.empty() && IsDigit(line[0])) || platform::TextReader::HoldsInteger(line) ||
                CheckRead(platform::kInvalidNumericFormat);
       case 3:
-        return BlockInteger(line, b.Length);
+        return BlockInteger(line, b.Length, raw);
       case 4:
         b.Name = Cut(LineText(line, raw), 16);
         break;
       case 5:
-        b.Flag5 = Cut(LineText(line, raw), 1);
+        b.Flags |= Bit(0, !line.empty() && line[0] == 'Y');
         break;
       case 6:
         b.Type = Cut(LineText(line, raw), 1);
         break;
       case 7:
-        return BlockInteger(line, b.Decimals);
+        return BlockInteger(line, b.Decimals, raw);
       case 9:
         b.Initial = Cut(LineText(line, raw), 80);
+        b.Flags |= Bit(25, !b.Initial.empty());
         break;
       case 11:
-        b.Flag11 = Cut(LineText(line, raw), 1);
+        b.Flags |= Bit(1, !line.empty() && line[0] == 'Y');
         break;
       case 12:
-        b.Line12 = Filled(line, raw);
+        b.Flags |= Bit(14, !LineText(line, raw).empty());
         break;
       case 13:
         b.Database = Cut(LineText(line, raw), 8);
+        b.Flags |= Bit(22, !b.Database.empty());
         break;
       case 14:
-        b.Line14 = Filled(line, raw);
+        b.Flags |= Bit(23, !LineText(line, raw).empty());
         break;
       case 15:
-        return BlockInteger(line, b.OptionKind);
+        if (!BlockInteger(line, b.OptionKind, raw)) return false;
+        b.Flags |= OptionFlags(b.OptionKind);
+        break;
       default:  // line 8 is not used
         break;
     }
@@ -433,8 +387,6 @@ class ScreenFile {
 
   ScanState& state_;
   platform::TextReader& in_;
-  LineEnds lines_;
-  std::size_t hint_ = 0;  // line ends before the bytes held, when they were last looked at
 };
 
 // The part of a variable name before a subscript, and whether the name keeps the naming
@@ -535,7 +487,8 @@ bool ReadFields(ScanState& state, ScreenFile& file, std::uint32_t& flags, bool& 
     bool skipped = false;
     if (!file.ReadBlock(block, copies, skipped, more)) return false;
     const TypeRule* rule = FindType(block.Type);
-    flags |= BlockFlags(block, rule);
+    flags |= block.Flags;
+    if (rule != nullptr) flags |= Bit(rule->Flag, true) | Bit(19, rule->Numeric);
     any = true;
 
     // The name without its leading blanks, or S<screen>F<field> when nothing is left.
