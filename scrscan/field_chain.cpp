@@ -229,28 +229,50 @@ bool ChainOrder::Sort() {
   if (inOrder_ || sorted_) return false;
   sorted_ = true;
   const std::size_t n = keys_.size();
-  order_.resize(n);
+  // Each key's first word cut to a number of kSortedBits with its record in the low 16
+  // bits: the bits that all first words share dropped from the top, the next kSortedBits
+  // kept. Sorted as numbers twelve bits at a time from the lowest (stable, so that equal
+  // numbers stay in writing order), skipping the digits that all share, they order the
+  // keys by those bits; keys equal in them are put in order by their whole key after.
+  constexpr int kRecordBits = 16;
+  constexpr int kDigitBits = 12;
+  constexpr int kDigits = 3;
+  constexpr int kSortedBits = kDigitBits * kDigits;
+  constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
+  std::uint64_t differ = 0;
+  for (const ChainKey& key : keys_) differ |= key.Lead() ^ keys_.front().Lead();
+  const int shared = differ == 0 ? 0 : std::countl_zero(differ);
+  packed_.resize(n);
   scratch_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint16_t>(i);
-  // By the keys' first words, a byte at a time from the lowest (a stable sort, so equal
-  // words stay in writing order), skipping the bytes that all keys share.
-  std::array<std::array<std::uint32_t, 256>, 8> counts{};
-  for (const ChainKey& key : keys_) {
-    const std::uint64_t lead = key.Lead();
-    for (std::size_t d = 0; d < 8; ++d) ++counts[d][lead >> (8 * d) & 0xFF];
+  std::uint64_t* in = packed_.data();
+  std::uint64_t* out = scratch_.data();
+  std::vector<std::uint32_t>& counts = counts_;
+  counts.assign(kDigits << kDigitBits, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t v = (keys_[i].Lead() << shared) >> (64 - kSortedBits) << kRecordBits | i;
+    in[i] = v;
+    for (int d = 0; d < kDigits; ++d)
+      ++counts[(static_cast<std::size_t>(d) << kDigitBits) +
+               (v >> (kRecordBits + kDigitBits * d) & kDigitMask)];
   }
-  for (std::size_t d = 0; d < 8; ++d) {
-    std::array<std::uint32_t, 256>& at = counts[d];
-    if (std::find(at.begin(), at.end(), n) != at.end()) continue;
+  for (int d = 0; d < kDigits; ++d) {
+    std::uint32_t* const at = counts.data() + (static_cast<std::size_t>(d) << kDigitBits);
+    if (std::find(at, at + (1u << kDigitBits), n) != at + (1u << kDigitBits)) continue;
     std::uint32_t sum = 0;
-    for (std::uint32_t& c : at) sum += std::exchange(c, sum);
-    for (std::uint16_t i : order_) scratch_[at[keys_[i].Lead() >> (8 * d) & 0xFF]++] = i;
-    order_.swap(scratch_);
+    for (std::size_t c = 0; c < (1u << kDigitBits); ++c) sum += std::exchange(at[c], sum);
+    const int shift = kRecordBits + kDigitBits * d;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t v = in[i];
+      out[at[v >> shift & kDigitMask]++] = v;
+    }
+    std::swap(in, out);
   }
-  // Runs of equal first words by the whole key, stable again.
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint16_t>(in[i]);
+  // Runs equal in the bits sorted by, by the whole key, stable again.
   for (std::size_t i = 0; i < n;) {
     std::size_t end = i + 1;
-    while (end < n && keys_[order_[end]].Lead() == keys_[order_[i]].Lead()) ++end;
+    while (end < n && (in[end] ^ in[i]) >> kRecordBits == 0) ++end;
     if (end - i > 1) {
       std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(i),
                        order_.begin() + static_cast<std::ptrdiff_t>(end),

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scrscan {
 namespace {
@@ -76,12 +81,12 @@ struct FieldBlock {
 };
 
 // The first n characters of line (all of them when it is shorter).
-std::string_view Cut(std::string_view line, std::size_t n) {
+[[gnu::always_inline]] inline std::string_view Cut(std::string_view line, std::size_t n) {
   return std::string_view(line.data(), std::min(line.size(), n));
 }
 
 // A line's text: a raw line without the CR of its line end.
-std::string_view LineText(std::string_view line, bool raw) {
+[[gnu::always_inline]] inline std::string_view LineText(std::string_view line, bool raw) {
   if (raw && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
@@ -134,12 +139,13 @@ constexpr int kLastFlags[kLastLines] = {5, 15, 16, 17};  // set by lines 17 to 2
 // The LFs among the 64 bytes from w (fewer where the bytes end first), as bits.
 [[gnu::always_inline]] inline std::uint64_t LfMask64(const char* w, const char* end) {
   const auto left = static_cast<std::size_t>(end - w);
-  std::uint64_t mask = 0;
-  std::size_t i = 0;
-  if constexpr (platform::kHaveLfMask16) {
-    for (; i < 64 && i + 16 <= left; i += 16) mask |= std::uint64_t{platform::LfMask16(w + i)} << i;
+  if (platform::kHaveLfMask16 && left >= 64) {
+    return std::uint64_t{platform::LfMask16(w)} | std::uint64_t{platform::LfMask16(w + 16)} << 16 |
+           std::uint64_t{platform::LfMask16(w + 32)} << 32 |
+           std::uint64_t{platform::LfMask16(w + 48)} << 48;
   }
-  for (; i < 64 && i < left; ++i) mask |= std::uint64_t{w[i] == '\n'} << i;
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < left && i < 64; ++i) mask |= std::uint64_t{w[i] == '\n'} << i;
   return mask;
 }
 
@@ -178,6 +184,7 @@ class ScreenFile {
     more = false;
     FieldBlock unused;
     if (Scan<false>(unused, more) == Held::Settled) return true;
+    at_ = nullptr;  // the reader moves on by lines
     std::string_view line;
     while (in_.NextLine(line)) {
       if (line == kFieldMarker) {
@@ -231,8 +238,10 @@ class ScreenFile {
     const std::string_view bytes = in_.Buffered();
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    const char* w = p;
-    std::uint64_t lfs = LfMask64(w, end);
+    // The window that the last scan left, when the reader is where that scan left it.
+    const char* w = w_;
+    std::uint64_t lfs = lfs_;
+    if (p != at_ || end != end_) w = p, lfs = LfMask64(p, end);
     std::string_view line;
     const auto next = [&]() __attribute__((always_inline)) {
       if (lfs == 0) {
@@ -264,11 +273,13 @@ class ScreenFile {
       b.Flags = flags;
     }
     Held result = Held::Taken;
+    bool windowAtP = true;
     for (const char* before = p; next(); before = p) {
       line = LineText(line, true);
       if (IsMarker(line, kFieldMarker)) {
         if (p == end) {  // whether the file goes on needs a read
           p = before;
+          windowAtP = false;  // its LF is taken from the window
           break;
         }
         more = true;
@@ -282,12 +293,14 @@ class ScreenFile {
       }
     }
     in_.Skip(static_cast<std::size_t>(p - bytes.data()));
+    at_ = windowAtP ? p : nullptr, end_ = end, w_ = w, lfs_ = lfs;
     return result;
   }
 
   // A block not whole among the bytes held: from its start, a line at a time.
   [[gnu::noinline]] bool ReadBlockByLines(FieldBlock& b,
                                           std::array<std::string, kFixedLines>& copies) {
+    at_ = nullptr;  // the reader moves on by lines
     std::string_view line;
     for (std::size_t k = 0; k < kFixedLines; ++k) {
       if (!BlockLine(line)) return false;
@@ -387,6 +400,12 @@ class ScreenFile {
 
   ScanState& state_;
   platform::TextReader& in_;
+  // Where the last scan left the reader (nullptr: the reader moved since), with the end of
+  // the bytes held then and its window, so that a scan from there goes on with it.
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  const char* w_ = nullptr;
+  std::uint64_t lfs_ = 0;
 };
 
 // The part of a variable name before a subscript, and whether the name keeps the naming
@@ -406,6 +425,37 @@ bool NameRule(const char* name, std::size_t n, std::uint8_t& baseLength) {
   baseLength = static_cast<std::uint8_t>(p);
   if (p + 1 == n) return false;
   return is(n - 1, kClosing) && !is(n - 2, kOpening);
+}
+
+// NameRule for a name of at most 16 bytes, the 16 bytes from `padded` readable: where the
+// machine can, the bytes that may form a base name are found for all sixteen at once.
+bool NameRule16(const std::uint8_t* padded, std::size_t n, std::uint8_t& baseLength) {
+#if defined(__SSE2__)
+  baseLength = static_cast<std::uint8_t>(n);
+  if (n == 0) return true;
+  // A byte is in [low, low + count) when, moved by 0x80 - low, it is below -128 + count
+  // as a signed byte.
+  const auto in = [](__m128i bytes, char low, int count) {
+    return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - low))),
+                          _mm_set1_epi8(static_cast<char>(0x80 + count)));
+  };
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+  const __m128i letter = in(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26);
+  const __m128i word = _mm_or_si128(_mm_or_si128(letter, in(bytes, '0', 10)),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+  if ((_mm_movemask_epi8(letter) & 1) == 0) return false;
+  const auto wordBytes = static_cast<unsigned>(_mm_movemask_epi8(word));
+  // The first byte that cannot belong to a base name, or n.
+  const auto p = static_cast<std::size_t>(std::countr_zero(~wordBytes | 1u << n));
+  if (p == n) return true;
+  const auto kind = [padded](std::size_t at) { return kCharKinds[padded[at]]; };
+  if ((kind(p) & kOpening) == 0) return false;
+  baseLength = static_cast<std::uint8_t>(p);
+  if (p + 1 == n) return false;
+  return (kind(n - 1) & kClosing) != 0 && (kind(n - 2) & kOpening) == 0;
+#else
+  return NameRule(reinterpret_cast<const char*>(padded), n, baseLength);
+#endif
 }
 
 // The name of a field whose name line holds nothing but blanks: S<screen>F<field>, made
@@ -456,6 +506,11 @@ bool CheckVarName(std::string& name, int screen, int field, std::uint8_t& baseLe
   name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
   std::array<char, 16> made;
   if (name.empty()) name = DefaultName(screen, field, made);
+  if (name.size() <= 16) {
+    std::array<std::uint8_t, 16> padded{};
+    std::copy(name.begin(), name.end(), padded.begin());
+    return NameRule16(padded.data(), name.size(), baseLength);
+  }
   return NameRule(name.data(), name.size(), baseLength);
 }
 
@@ -496,20 +551,21 @@ bool ReadFields(ScanState& state, ScreenFile& file, std::uint32_t& flags, bool& 
     while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
     std::array<char, 16> made;
     if (name.empty()) name = DefaultName(state.CurrentScreen, k, made);
-    std::uint8_t baseLength = 0;
-    const bool valid = NameRule(name.data(), name.size(), baseLength);
 
     if (rule == nullptr) {
       // No type to give the field: it is left out of the work files, and the user told.
       ReportWarning(state, "Invalid field type " + TypeLetterText(block.Type) + " of " +
                                std::string(name) + ", field not stored");
     } else {
-      if (!valid) ReportWarning(state, "Invalid variable name " + std::string(name));
       using common::FieldRecord;
       common::RecordBytes& record = state.Params.Append();
       record[FieldRecord::kFieldTypeAt] = 1;
       record[FieldRecord::kFieldTypeAt + 1] = static_cast<std::uint8_t>(rule->FieldType[0]);
       PutText(record, FieldRecord::kVarNameAt, name);
+      // The name checked where it now lies, zero-padded to its sixteen bytes.
+      std::uint8_t baseLength = 0;
+      if (!NameRule16(record.data() + FieldRecord::kVarNameAt + 1, name.size(), baseLength))
+        ReportWarning(state, "Invalid variable name " + std::string(name));
       const auto length = static_cast<std::uint8_t>(block.Length);
       if (!block.Initial.empty()) {
         PutText(record, FieldRecord::kInitialValueAt, block.Initial);
