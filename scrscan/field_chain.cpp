@@ -42,14 +42,6 @@ void ParamFile::KeepLinks(std::uint32_t first, int offset) {
     links_.push_back(common::GetWord(records_[r], offset));
 }
 
-void ParamFile::SetLink(std::uint32_t recordNo, std::uint16_t value) {
-  std::uint16_t& link = links_[recordNo - linkFirst_];
-  if (link == value) return;
-  link = value;
-  dirty_[recordNo] = 1;
-  firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
-}
-
 void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) {
   if (recordNo == records_.size()) {
     records_.push_back(bytes);
@@ -298,60 +290,14 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   file_->KeepLinks(first, FieldRecord::kNextFieldAt);
 }
 
-int FieldChain::Number(std::string_view name, bool& refused) {
-  // A name maps to the same number (or refusal) every time: once numbered it keeps its
-  // number, and a table that refused a name is full for good.
-  if (name.empty()) {
-    refused = false;
-    return 0;
-  }
-  // The name's bytes as one word: of four to eight bytes the first and the last four
-  // (which overlap the same way for every name of one length), of fewer each byte.
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  std::uint64_t bytes = 0;
-  if (n >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, name.data(), 4);
-    std::memcpy(&last, name.data() + n - 4, 4);
-    bytes = std::uint64_t{first} | std::uint64_t{last} << 32;
-  } else {
-    for (std::size_t i = 0; i < n; ++i)
-      bytes |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-  }
-  Known& known = known_[((bytes ^ n) * 0x9E3779B97F4A7C15ULL) >> 58];
-  if (known.Length != n || known.Bytes != bytes || name.size() > 8) {
-    bool no = false;
-    const int number = DatabaseNumber(databases_, name, &no);
-    if (name.size() > 8) {
-      refused = no;
-      return number;
-    }
-    known = Known{bytes, static_cast<std::uint8_t>(n), no, static_cast<std::uint16_t>(number)};
-  }
-  refused = known.Refused;
-  return known.Number;
-}
-
-bool FieldChain::InsertField(common::RecordBytes& record, std::string_view databaseName,
-                             int screen) {
-  bool refused = false;
-  record[FieldRecord::kGroupStartAt] = 1;  // until the second pass finds it in a group
-  const auto number = static_cast<std::uint16_t>(Number(databaseName, refused));
-  common::PutWord(record, FieldRecord::kDatabaseNoAt, number);
-  const std::size_t nameLength = record[FieldRecord::kVarNameAt];
-  const std::size_t baseLength = record[FieldRecord::kBaseLengthAt];
-  const auto r = static_cast<std::uint16_t>(file_->RecordCount() - 1);
-  if (order_.Add(ChainKey::FromPadded(number, record.data() + FieldRecord::kVarNameAt + 1,
-                                      std::min(baseLength, nameLength)))) {
-    // Last on the chain: linked after the record before it.
-    if (order_.Size() == 1)
-      head_ = r;
-    else
-      file_->SetLink(last_, r);
-  }
-  last_ = r;
-  fields_.push_back({static_cast<std::uint8_t>(screen), baseLength < nameLength});
-  return !refused;
+std::uint16_t FieldChain::NumberSlowly(std::string_view name, std::uint64_t bytes,
+                                       bool& refused) {
+  bool no = false;
+  const auto number = static_cast<std::uint16_t>(DatabaseNumber(databases_, name, &no));
+  refused = no;
+  if (name.size() <= 8)
+    known_[Slot(bytes, name.size())] = Known{bytes, static_cast<std::uint8_t>(name.size()), no, number};
+  return number;
 }
 
 void FieldChain::Settle() {

@@ -54,7 +54,13 @@ class ParamFile {
   // word as last written. Records written after this call take their word from their bytes.
   void KeepLinks(std::uint32_t first, int offset);
   std::uint16_t Link(std::uint32_t recordNo) const { return links_[recordNo - linkFirst_]; }
-  void SetLink(std::uint32_t recordNo, std::uint16_t value);
+  void SetLink(std::uint32_t recordNo, std::uint16_t value) {
+    std::uint16_t& link = links_[recordNo - linkFirst_];
+    if (link == value) return;
+    link = value;
+    dirty_[recordNo] = 1;
+    firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
+  }
   // Writes every record from `first` on that changed since it was last written, in
   // record order; records that could not be written stay pending. Returns the DOS status
   // of the first failure.
@@ -184,7 +190,27 @@ class FieldChain {
   // on the chain after the last record whose key is not greater: linked at once while
   // the keys come in order, else when the chain is settled. Returns false when the
   // database name could not be numbered (the table is full).
-  bool InsertField(common::RecordBytes& record, std::string_view databaseName, int screen);
+  bool InsertField(common::RecordBytes& record, std::string_view databaseName, int screen) {
+    using common::FieldRecord;
+    bool refused = false;
+    const std::uint16_t number = Number(databaseName, refused);
+    record[FieldRecord::kGroupStartAt] = 1;  // until the second pass finds it in a group
+    common::PutWord(record, FieldRecord::kDatabaseNoAt, number);
+    const std::size_t nameLength = record[FieldRecord::kVarNameAt];
+    const std::size_t baseLength = record[FieldRecord::kBaseLengthAt];
+    const auto r = static_cast<std::uint16_t>(file_->RecordCount() - 1);
+    if (order_.Add(ChainKey::FromPadded(number, record.data() + FieldRecord::kVarNameAt + 1,
+                                        std::min(baseLength, nameLength)))) {
+      // Last on the chain: linked after the record before it.
+      if (order_.Size() == 1)
+        head_ = r;
+      else
+        file_->SetLink(last_, r);
+    }
+    last_ = r;
+    fields_.push_back({static_cast<std::uint8_t>(screen), baseLength < nameLength});
+    return !refused;
+  }
 
   // Links the fields that could not be linked as they came. After it, the file's image
   // holds the whole chain over every record stored.
@@ -202,7 +228,44 @@ class FieldChain {
   const DatabaseTable& Databases() const { return databases_; }
 
  private:
-  int Number(std::string_view name, bool& refused);
+  // The number of a database name, as DatabaseNumber gives it. A name maps to the same
+  // number (or refusal) every time: once numbered it keeps its number, and a table that
+  // refused a name is full for good; so names of up to eight bytes met before are found
+  // by a hash of their bytes.
+  std::uint16_t Number(std::string_view name, bool& refused) {
+    const std::size_t n = name.size();
+    if (n == 0) {
+      refused = false;
+      return 0;
+    }
+    const std::uint64_t bytes = NameWord(name);
+    const Known& known = known_[Slot(bytes, n)];
+    if (known.Length == n && known.Bytes == bytes) {
+      refused = known.Refused;
+      return known.Number;
+    }
+    return NumberSlowly(name, bytes, refused);
+  }
+  std::uint16_t NumberSlowly(std::string_view name, std::uint64_t bytes, bool& refused);
+  // The bytes of a name of up to eight bytes as one word: of four to eight bytes the first
+  // and the last four (which overlap the same way for every name of one length), of fewer
+  // each byte. Of a longer name, the word of its first eight.
+  static std::uint64_t NameWord(std::string_view name) {
+    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+    if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, name.data(), 4);
+      std::memcpy(&last, name.data() + n - 4, 4);
+      return std::uint64_t{first} | std::uint64_t{last} << 32;
+    }
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      bytes |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return bytes;
+  }
+  static std::size_t Slot(std::uint64_t bytes, std::size_t n) {
+    return ((bytes ^ n) * 0x9E3779B97F4A7C15ULL) >> 58;
+  }
 
   ParamFile* file_ = nullptr;
   int screenCount_ = 0;

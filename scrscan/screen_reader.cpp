@@ -234,7 +234,7 @@ class ScreenFile {
   // moved past what was passed over, but for a Short block; a malformed number in a
   // block, which a reading line by line would meet at the same line, is reported.
   template <bool kBlock>
-  Held Scan(FieldBlock& b, bool& more) {
+  [[gnu::always_inline]] Held Scan(FieldBlock& b, bool& more) {
     const std::string_view bytes = in_.Buffered();
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
