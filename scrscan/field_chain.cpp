@@ -25,6 +25,7 @@ char Upper(char c) {
 // ---- ParamFile ----
 
 int ParamFile::Create(const std::string& hostPath) {
+  count_ = 0;
   records_.clear();
   dirty_.clear();
   firstDirty_ = SIZE_MAX;
@@ -36,17 +37,24 @@ int ParamFile::Create(const std::string& hostPath) {
 void ParamFile::KeepLinks(std::uint32_t first, int offset) {
   linkFirst_ = first;
   linkOffset_ = offset;
-  links_.clear();
-  links_.reserve(records_.capacity() > first ? records_.capacity() - first : 0);
-  for (std::size_t r = first; r < records_.size(); ++r)
-    links_.push_back(common::GetWord(records_[r], offset));
+  links_.assign(records_.size() > first ? records_.size() - first : 0, 0);
+  for (std::size_t r = first; r < count_; ++r)
+    links_[r - first] = common::GetWord(records_[r], offset);
+}
+
+void ParamFile::Grow(std::size_t records) {
+  records_.resize(records);
+  dirty_.resize(records);
+  if (records > linkFirst_) links_.resize(records - linkFirst_);
 }
 
 void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) {
-  if (recordNo == records_.size()) {
-    records_.push_back(bytes);
-    dirty_.push_back(1);
-    if (recordNo >= linkFirst_) links_.push_back(common::GetWord(bytes, linkOffset_));
+  if (recordNo == count_) {
+    if (recordNo == records_.size()) Grow(2 * records_.size() + 1);
+    ++count_;
+    records_[recordNo] = bytes;
+    dirty_[recordNo] = 1;
+    if (recordNo >= linkFirst_) links_[recordNo - linkFirst_] = common::GetWord(bytes, linkOffset_);
   } else {
     if (recordNo >= linkFirst_) {
       std::uint16_t& link = links_[recordNo - linkFirst_];
@@ -85,7 +93,7 @@ void ParamFile::PatchWord(std::uint32_t recordNo, int offset, std::uint16_t valu
 }
 
 int ParamFile::Flush(std::uint32_t first) {
-  std::size_t n = records_.size();
+  std::size_t n = count_;
   std::size_t r = std::max<std::size_t>(firstDirty_, first);
   while (r < n && !dirty_[r]) ++r;
   while (r < n) {

@@ -28,8 +28,11 @@ class ParamFile {
  public:
   // Creates (empties) the file and the image.
   int Create(const std::string& hostPath);
-  void Reserve(std::size_t records) { records_.reserve(records), dirty_.reserve(records); }
-  std::uint32_t RecordCount() const { return static_cast<std::uint32_t>(records_.size()); }
+  // Makes room for this many records, so that appending them moves nothing.
+  void Reserve(std::size_t records) {
+    if (records > records_.size()) Grow(records);
+  }
+  std::uint32_t RecordCount() const { return count_; }
   // recordNo < RecordCount().
   const common::RecordBytes& Read(std::uint32_t recordNo) const { return records_[recordNo]; }
   // recordNo <= RecordCount(); writing at RecordCount() appends.
@@ -37,13 +40,12 @@ class ParamFile {
   // Appends a record of zero bytes (a kept word of 0) and returns it, to be filled in
   // before the next call of any other member.
   common::RecordBytes& Append() {
-    const std::uint32_t r = RecordCount();
-    static constexpr common::RecordBytes kZero{};
-    records_.push_back(kZero);
-    dirty_.push_back(1);
-    if (r >= linkFirst_) links_.push_back(0);
+    const std::uint32_t r = count_;
+    if (r == records_.size()) Grow(2 * records_.size() + 1);
+    ++count_;
+    dirty_[r] = 1;
     firstDirty_ = std::min<std::size_t>(firstDirty_, r);
-    return records_.back();
+    return records_[r];  // zero, as is every record past the count, and its kept word
   }
   // Changes one byte or one word of a record (recordNo < RecordCount()).
   void PatchByte(std::uint32_t recordNo, int offset, std::uint8_t value);
@@ -70,13 +72,17 @@ class ParamFile {
   int SysError() const { return file_.SysError(); }
 
  private:
+  // Makes the room for records at least `records`, the new room zero.
+  void Grow(std::size_t records);
+
   platform::RecordFile file_;
-  std::vector<common::RecordBytes> records_;
+  std::uint32_t count_ = 0;                  // the records in the file
+  std::vector<common::RecordBytes> records_;  // the image, with room after the count
   std::vector<std::uint8_t> dirty_;
   std::size_t firstDirty_ = SIZE_MAX;  // no changed record lies before it
   std::uint32_t linkFirst_ = UINT32_MAX;
   int linkOffset_ = 0;
-  std::vector<std::uint16_t> links_;  // the kept words of records linkFirst_ on
+  std::vector<std::uint16_t> links_;  // the kept words of records linkFirst_ on, room too
 };
 
 // Database names, upper case, numbered from 1 in the order they first occur.
