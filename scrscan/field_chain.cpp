@@ -196,22 +196,24 @@ constexpr std::uint64_t LayoutMask(std::size_t w, std::size_t from, std::size_t 
 
 }  // namespace
 
-ChainKey ChainKey::Upper() const {
+std::uint64_t ChainKey::UpperWord(std::size_t w) const {
   // Eight bytes at a time, a byte of the name from 'a' to 'z' loses 0x20.
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::array<std::uint64_t, 3> kName = {LayoutMask(0, kNameAt, kNameBytes),
                                                   LayoutMask(1, kNameAt, kNameBytes),
                                                   LayoutMask(2, kNameAt, kNameBytes)};
-  ChainKey upper = *this;
-  for (std::size_t w = 0; w < 3; ++w) {
-    const std::uint64_t word = words_[w];
-    const std::uint64_t low7 = word & ~kHighs;
-    const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');
-    const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
-    const std::uint64_t small = atLeastA & ~pastZ & ~word & kHighs & kName[w];
-    upper.words_[w] = word - (small >> 2);
-  }
+  const std::uint64_t word = words_[w];
+  const std::uint64_t low7 = word & ~kHighs;
+  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t small = atLeastA & ~pastZ & ~word & kHighs & kName[w];
+  return word - (small >> 2);
+}
+
+ChainKey ChainKey::Upper() const {
+  ChainKey upper;
+  for (std::size_t w = 0; w < 3; ++w) upper.words_[w] = UpperWord(w);
   return upper;
 }
 
@@ -322,19 +324,24 @@ void FieldChain::MarkGroups() {
   std::array<std::uint8_t, kMaxScreens + 1> subscript{};
   // The chain's keys in chain order: the walk reads no record, and only a record whose
   // GroupStart changes (every one is written as 1) is touched.
+  // Keys whose first words differ in upper case differ; only keys that agree there are
+  // compared whole.
   const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
   ChainKey previous(0, "");
+  std::uint64_t previousLead = previous.UpperWord(0);
   for (std::size_t i = 0; i < order_.Size(); ++i) {
     const std::uint16_t r = order_.At(i);
     const Stored& stored = fields_[r - first];
-    const ChainKey upper = order_.KeyOf(r).Upper();
-    const bool starts = !(upper == previous);
+    const ChainKey& key = order_.KeyOf(r);
+    const std::uint64_t lead = key.UpperWord(0);
+    const bool starts = lead != previousLead || !(key.Upper() == previous.Upper());
     if (starts)
       distinct[stored.Screen] = 1;
     else
       file_->PatchByte(r, FieldRecord::kGroupStartAt, 0);
     if (stored.Subscripted) subscript[stored.Screen] = 1;
-    previous = upper;
+    previous = key;
+    previousLead = lead;
   }
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));

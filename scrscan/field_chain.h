@@ -135,6 +135,8 @@ class ChainKey {
   std::uint64_t Lead() const { return words_[0]; }
   // The key of the same number and the name with "a".."z" as "A".."Z".
   ChainKey Upper() const;
+  // Word w (0 to 2) of Upper().
+  std::uint64_t UpperWord(std::size_t w) const;
 
  private:
   // The layout's bytes: 0-1 the number, 2-17 the name, 23 the name's length.
