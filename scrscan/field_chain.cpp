@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -26,7 +27,8 @@ char Upper(char c) {
 
 int ParamFile::Create(const std::string& hostPath) {
   count_ = 0;
-  records_.clear();
+  records_.reset();
+  room_ = 0;
   dirty_.clear();
   firstDirty_ = SIZE_MAX;
   linkFirst_ = UINT32_MAX;
@@ -37,20 +39,24 @@ int ParamFile::Create(const std::string& hostPath) {
 void ParamFile::KeepLinks(std::uint32_t first, int offset) {
   linkFirst_ = first;
   linkOffset_ = offset;
-  links_.assign(records_.size() > first ? records_.size() - first : 0, 0);
+  links_.assign(room_ > first ? room_ - first : 0, 0);
   for (std::size_t r = first; r < count_; ++r)
     links_[r - first] = common::GetWord(records_[r], offset);
 }
 
 void ParamFile::Grow(std::size_t records) {
-  records_.resize(records);
+  auto* const bigger = static_cast<common::RecordBytes*>(std::calloc(records, sizeof(common::RecordBytes)));
+  if (bigger == nullptr) throw std::bad_alloc();
+  if (count_ > 0) std::memcpy(bigger, records_.get(), count_ * sizeof(common::RecordBytes));
+  records_.reset(bigger);
+  room_ = records;
   dirty_.resize(records);
   if (records > linkFirst_) links_.resize(records - linkFirst_);
 }
 
 void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) {
   if (recordNo == count_) {
-    if (recordNo == records_.size()) Grow(2 * records_.size() + 1);
+    if (recordNo == room_) Grow(2 * room_ + 1);
     ++count_;
     records_[recordNo] = bytes;
     dirty_[recordNo] = 1;

@@ -6,7 +6,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,7 @@ class ParamFile {
   int Create(const std::string& hostPath);
   // Makes room for this many records, so that appending them moves nothing.
   void Reserve(std::size_t records) {
-    if (records > records_.size()) Grow(records);
+    if (records > room_) Grow(records);
   }
   std::uint32_t RecordCount() const { return count_; }
   // recordNo < RecordCount().
@@ -41,7 +43,7 @@ class ParamFile {
   // before the next call of any other member.
   common::RecordBytes& Append() {
     const std::uint32_t r = count_;
-    if (r == records_.size()) Grow(2 * records_.size() + 1);
+    if (r == room_) Grow(2 * room_ + 1);
     ++count_;
     dirty_[r] = 1;
     firstDirty_ = std::min<std::size_t>(firstDirty_, r);
@@ -77,7 +79,13 @@ class ParamFile {
 
   platform::RecordFile file_;
   std::uint32_t count_ = 0;                  // the records in the file
-  std::vector<common::RecordBytes> records_;  // the image, with room after the count
+  // The image, with room for room_ records. Its memory comes zeroed from the allocator,
+  // which for a large block means fresh pages that no instruction needs to clear.
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<common::RecordBytes[], Free> records_;
+  std::size_t room_ = 0;
   std::vector<std::uint8_t> dirty_;
   std::size_t firstDirty_ = SIZE_MAX;  // no changed record lies before it
   std::uint32_t linkFirst_ = UINT32_MAX;
