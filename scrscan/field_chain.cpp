@@ -45,7 +45,8 @@ void ParamFile::KeepLinks(std::uint32_t first, int offset) {
 }
 
 void ParamFile::Grow(std::size_t records) {
-  auto* const bigger = static_cast<common::RecordBytes*>(std::calloc(records, sizeof(common::RecordBytes)));
+  auto* const bigger =
+      static_cast<common::RecordBytes*>(std::calloc(records, sizeof(common::RecordBytes)));
   if (bigger == nullptr) throw std::bad_alloc();
   if (count_ > 0) std::memcpy(bigger, records_.get(), count_ * sizeof(common::RecordBytes));
   records_.reset(bigger);
@@ -306,13 +307,13 @@ void FieldChain::Start(ParamFile* file, int screenCount) {
   file_->KeepLinks(first, FieldRecord::kNextFieldAt);
 }
 
-std::uint16_t FieldChain::NumberSlowly(std::string_view name, std::uint64_t bytes,
-                                       bool& refused) {
+std::uint16_t FieldChain::NumberSlowly(std::string_view name, std::uint64_t bytes, bool& refused) {
   bool no = false;
   const auto number = static_cast<std::uint16_t>(DatabaseNumber(databases_, name, &no));
   refused = no;
   if (name.size() <= 8)
-    known_[Slot(bytes, name.size())] = Known{bytes, static_cast<std::uint8_t>(name.size()), no, number};
+    known_[Slot(bytes, name.size())] =
+        Known{bytes, static_cast<std::uint8_t>(name.size()), no, number};
   return number;
 }
 

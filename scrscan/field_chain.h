@@ -78,7 +78,7 @@ class ParamFile {
   void Grow(std::size_t records);
 
   platform::RecordFile file_;
-  std::uint32_t count_ = 0;                  // the records in the file
+  std::uint32_t count_ = 0;  // the records in the file
   // The image, with room for room_ records. Its memory comes zeroed from the allocator,
   // which for a large block means fresh pages that no instruction needs to clear.
   struct Free {

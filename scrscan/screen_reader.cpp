@@ -241,7 +241,7 @@ class ScreenFile {
     // The window that the last scan left, when the reader is where that scan left it.
     const char* w = w_;
     std::uint64_t lfs = lfs_;
-    if (p != at_ || end != end_) w = p, lfs = LfMask64(p, end);
+    if (at_ == nullptr || p != at_ || end != end_) w = p, lfs = LfMask64(p, end);
     std::string_view line;
     const auto next = [&]() __attribute__((always_inline)) {
       if (lfs == 0) {
