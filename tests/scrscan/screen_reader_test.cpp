@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <regex>
 
 #include "platform/system_calls.h"
 #include "tests/scrscan/scan_fixture.h"
@@ -46,6 +48,58 @@ TEST(CheckVarNameTest, NamingRule) {
     EXPECT_EQ(CheckVarName(name, 2, 3, base), c.valid) << '"' << c.name << '"';
     EXPECT_EQ(name, c.stored) << '"' << c.name << '"';
     EXPECT_EQ(base, c.baseLength) << '"' << c.name << '"';
+  }
+}
+
+// The naming rule as written out step by step, for names that do not start with a blank.
+bool PlainNameRule(const std::string& name, int& baseLength) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto word = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; };
+  const std::size_t n = name.size();
+  baseLength = static_cast<int>(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    const char c = name[p];
+    if (word(c)) {
+      if (p == 0 && !letter(c)) return false;
+      continue;
+    }
+    if (p == 0 || (c != '(' && c != '[')) return false;
+    baseLength = static_cast<int>(p);
+    if (p + 1 == n) return false;
+    const char last = name[n - 1], before = name[n - 2];
+    return (last == ')' || last == ']') && before != '(' && before != '[';
+  }
+  return true;
+}
+
+TEST(CheckVarNameTest, AgreesWithTheRuleWrittenOutForNamesOfEveryLength) {
+  // Bytes at the edges of each class (letters, digits, "_", brackets), bytes with the high
+  // bit set, and a zero byte, which the name's padding also holds: every name of up to
+  // three of them, and random names up to 20 bytes, past the sixteen checked at once.
+  const std::string bytes = std::string("AZaz09_([)]@[`{/:^ \x80\xC1\xE1\xFA") + '\0';
+  std::vector<std::string> names;
+  for (char a : bytes) {
+    names.emplace_back(1, a);
+    for (char b : bytes) {
+      names.push_back(std::string{a, b});
+      for (char c : bytes) names.push_back(std::string{a, b, c});
+    }
+  }
+  std::mt19937 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string name(1 + rng() % 20, 'A');
+    for (char& c : name) c = rng() % 3 ? "AbZ_9x"[rng() % 6] : bytes[rng() % bytes.size()];
+    names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    if (name[0] == ' ') continue;  // leading blanks are removed first
+    std::string checked = name;
+    std::uint8_t base = 0;
+    int expectedBase = 0;
+    const bool expected = PlainNameRule(name, expectedBase);
+    ASSERT_EQ(CheckVarName(checked, 2, 3, base), expected) << '"' << name << '"';
+    ASSERT_EQ(base, static_cast<std::uint8_t>(expectedBase)) << '"' << name << '"';
+    ASSERT_EQ(checked, name);
   }
 }
 
@@ -300,7 +354,8 @@ ssize_t LimitedRead(int fd, void* buffer, std::size_t size) {
   return platform::HostSystemCalls().Read(fd, buffer, std::min(size, gReadLimit));
 }
 
-TEST_F(ReaderTest, BlocksReadInPiecesAsWhole) {
+// Twelve blocks that differ in every line a block has, the sixth with a name that warns.
+std::vector<Block> MixedBlocks() {
   std::vector<Block> blocks;
   for (int i = 0; i < 12; ++i) {
     Block b = Field("N" + std::to_string(i) + (i % 4 == 0 ? "(2)" : ""), i % 3 ? "CUST" : "ord",
@@ -315,7 +370,11 @@ TEST_F(ReaderTest, BlocksReadInPiecesAsWhole) {
     blocks.push_back(b);
   }
   blocks[5].Name = "1BAD";  // a warning in the log
-  const std::string atr = Atr(12, blocks);
+  return blocks;
+}
+
+TEST_F(ReaderTest, BlocksReadInPiecesAsWhole) {
+  const std::string atr = Atr(12, MixedBlocks());
   ScanOne(atr);
   const std::string params = Get(kParams), log = LogText(), list = Get(kList);
   ASSERT_EQ(Records().size(), 14u);
@@ -328,6 +387,29 @@ TEST_F(ReaderTest, BlocksReadInPiecesAsWhole) {
     EXPECT_EQ(Get(kParams), params) << limit;
     EXPECT_EQ(LogText(), log) << limit;
     EXPECT_EQ(Get(kList), list) << limit;
+  }
+}
+
+TEST_F(ReaderTest, EveryPlaceOfTheBlocksAmongTheBytesReadsTheSame) {
+  // A skipped line of every length up to two windows of line ends moves each line end to
+  // every place in a window, across window edges too; lines ended by LF alone read as with
+  // CR LF. Every one of these files gives the same work files.
+  std::vector<Block> blocks = MixedBlocks();
+  blocks[3].Initial = std::string(70, 'v');  // a line longer than a window
+  const std::string atr = Atr(12, blocks);
+  ScanOne(atr);
+  const std::string params = Get(kParams), log = LogText();
+  ASSERT_EQ(Records().size(), 14u);
+  const std::size_t marker = atr.find("<<FIELD>>");
+  for (std::size_t skipped = 0; skipped <= 130; ++skipped) {
+    std::string moved = atr;
+    moved.insert(marker, std::string(skipped, 'x') + "\r\n");
+    for (const bool lfOnly : {false, true}) {
+      if (lfOnly) moved = std::regex_replace(moved, std::regex("\r\n"), "\n");
+      ScanOne(moved);
+      ASSERT_EQ(Get(kParams), params) << skipped << (lfOnly ? " LF" : " CR LF");
+      ASSERT_EQ(LogText(), log) << skipped << (lfOnly ? " LF" : " CR LF");
+    }
   }
 }
 
