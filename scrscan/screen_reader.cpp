@@ -537,8 +537,8 @@ bool ReadFields(ScanState& state, ScreenFile& file, std::uint32_t& flags, bool& 
   if (!file.SkipToMarker(more)) return false;
   std::array<std::string, kFixedLines> copies;
   // Counted without wrapping: a screen stores at most FieldCount records.
+  FieldBlock block;  // each reading of a block sets all of it
   for (int k = 1; more && k <= state.Screen.FieldCount; ++k) {
-    FieldBlock block;
     bool skipped = false;
     if (!file.ReadBlock(block, copies, skipped, more)) return false;
     const TypeRule* rule = FindType(block.Type);
