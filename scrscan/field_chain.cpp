@@ -320,9 +320,14 @@ std::uint16_t FieldChain::NumberSlowly(std::string_view name, std::uint64_t byte
 void FieldChain::Settle() {
   if (!order_.Sort()) return;
   const std::size_t n = order_.Size();
-  head_ = order_.At(0);
-  for (std::size_t i = 0; i < n; ++i)
-    file_->SetLink(order_.At(i), i + 1 < n ? order_.At(i + 1) : std::uint16_t{0});
+  std::uint16_t record = order_.At(0);
+  head_ = record;
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint16_t next = order_.At(i);
+    file_->SetLink(record, next);
+    record = next;
+  }
+  file_->SetLink(record, 0);
 }
 
 void FieldChain::MarkGroups() {
