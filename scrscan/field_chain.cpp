@@ -251,10 +251,8 @@ bool ChainOrder::Sort() {
   std::uint64_t differ = 0;
   for (const ChainKey& key : keys_) differ |= key.Lead() ^ keys_.front().Lead();
   const int shared = differ == 0 ? 0 : std::countl_zero(differ);
-  packed_.resize(n);
-  scratch_.resize(n);
-  std::uint64_t* in = packed_.data();
-  std::uint64_t* out = scratch_.data();
+  std::uint64_t* in = packed_.For(n);
+  std::uint64_t* out = scratch_.For(n);
   std::vector<std::uint32_t>& counts = counts_;
   counts.assign(kDigits << kDigitBits, 0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -276,15 +274,14 @@ bool ChainOrder::Sort() {
     }
     std::swap(in, out);
   }
-  order_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint16_t>(in[i]);
+  std::uint16_t* const order = order_.For(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint16_t>(in[i]);
   // Runs equal in the bits sorted by, by the whole key, stable again.
   for (std::size_t i = 0; i < n;) {
     std::size_t end = i + 1;
     while (end < n && (in[end] ^ in[i]) >> kRecordBits == 0) ++end;
     if (end - i > 1) {
-      std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(i),
-                       order_.begin() + static_cast<std::ptrdiff_t>(end),
+      std::stable_sort(order + i, order + end,
                        [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; });
     }
     i = end;

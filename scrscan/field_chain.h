@@ -190,8 +190,19 @@ class ChainOrder {
   std::vector<ChainKey> keys_;                   // by record number, from first_
   bool inOrder_ = true;                          // every key came in order
   bool sorted_ = false;                          // order_ is the order of keys_
-  std::vector<std::uint16_t> order_;             // records, less first_, in chain order
-  std::vector<std::uint64_t> packed_, scratch_;  // the numbers Sort sorts
+  // Room for n values that are all written before they are read: not cleared when made.
+  template <typename T>
+  struct Room {
+    std::unique_ptr<T[]> Data;
+    std::size_t Size = 0;
+    T* For(std::size_t n) {
+      if (n > Size) Data = std::make_unique_for_overwrite<T[]>(n), Size = n;
+      return Data.get();
+    }
+    T& operator[](std::size_t i) const { return Data[i]; }
+  };
+  Room<std::uint16_t> order_;             // records, less first_, in chain order
+  Room<std::uint64_t> packed_, scratch_;  // the numbers Sort sorts
   std::vector<std::uint32_t> counts_;            // Sort's counts of each digit's values
 };
 
