@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,7 +181,22 @@ class TextReader {
   int status_ = 0;
   int sysError_ = 0;
   std::string path_;
-  std::vector<char> buffer_;
+  // Bytes come in by reads before any is looked at: growing the buffer clears nothing.
+  template <typename T>
+  struct Uncleared : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = Uncleared<U>;
+    };
+    Uncleared() = default;
+    template <typename U>
+    Uncleared(const Uncleared<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+  };
+  std::vector<char, Uncleared<char>> buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
   // Lines whose LF lies before this index are handed out without a call: the end of the
