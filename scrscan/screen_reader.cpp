@@ -255,10 +255,40 @@ class ScreenFile {
       p = lf + 1;
       return true;
     };
+    // The next line where only whether it is empty matters: an empty one is told by its
+    // first bytes, without a search for its LF.
+    const auto nextFilled = [&](bool& filled) __attribute__((always_inline)) {
+      if (lfs == 0) {
+        const Window next = NextWindow(w, end);
+        if (next.Lfs == 0) return false;
+        w = next.At, lfs = next.Lfs;
+      }
+      // An LF lies at p or after it, so p[0] and, after a CR, p[1] are held.
+      const std::size_t cr = *p == '\r';
+      if (p[cr] == '\n') {
+        p += cr + 1;
+        filled = false;
+      } else {
+        p = w + std::countr_zero(lfs) + 1;
+        filled = true;
+      }
+      lfs &= lfs - 1;
+      return true;
+    };
     if constexpr (kBlock) {
       bool whole = true;
+      const auto one = [&]<std::size_t K>() __attribute__((always_inline)) {
+        if constexpr (K == 11 || K == 13) {  // lines 12 and 14
+          bool filled = false;
+          if (!(whole = nextFilled(filled))) return false;
+          b.Flags |= Bit(K == 11 ? 14 : 23, filled);
+          return true;
+        } else {
+          return (whole = next()) && TakeFixedLine(K, line, b, true);
+        }
+      };
       const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>) {
-        return (((whole = next()) && TakeFixedLine(K, line, b, true)) && ...);
+        return (one.template operator()<K>() && ...);
       };
       if (!fixed(std::make_index_sequence<kFixedLines>{}))
         return whole ? Held::Failed : Held::Short;
@@ -267,8 +297,9 @@ class ScreenFile {
       }
       std::uint32_t flags = b.Flags;
       for (const int flag : kLastFlags) {
-        if (!next()) return Held::Short;
-        flags |= Bit(flag, !LineText(line, true).empty());
+        bool filled = false;
+        if (!nextFilled(filled)) return Held::Short;
+        flags |= Bit(flag, filled);
       }
       b.Flags = flags;
     }
