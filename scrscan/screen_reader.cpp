@@ -275,6 +275,19 @@ class ScreenFile {
       lfs &= lfs - 1;
       return true;
     };
+    // The next line where only its first byte matters (an LF for an empty line): it is
+    // passed over without its length.
+    const auto nextFirst = [&](const char*& start) __attribute__((always_inline)) {
+      if (lfs == 0) {
+        const Window next = NextWindow(w, end);
+        if (next.Lfs == 0) return false;
+        w = next.At, lfs = next.Lfs;
+      }
+      start = p;
+      p = w + std::countr_zero(lfs) + 1;
+      lfs &= lfs - 1;
+      return true;
+    };
     if constexpr (kBlock) {
       bool whole = true;
       const auto one = [&]<std::size_t K>() __attribute__((always_inline)) {
@@ -283,6 +296,29 @@ class ScreenFile {
           if (!(whole = nextFilled(filled))) return false;
           b.Flags |= Bit(K == 11 ? 14 : 23, filled);
           return true;
+        } else if constexpr (K == 0 || K == 1 || K == 9) {  // numbers only checked
+          const char* start = nullptr;
+          if (!(whole = nextFirst(start))) return false;
+          if constexpr (K == 0) b.Flags = 0;
+          if (IsDigit(*start)) return true;
+          line = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
+          return platform::TextReader::HoldsInteger(line) ||
+                 CheckRead(platform::kInvalidNumericFormat);
+        } else if constexpr (K == 4 || K == 10) {  // a "Y" sets the line's flag
+          const char* start = nullptr;
+          if (!(whole = nextFirst(start))) return false;
+          b.Flags |= Bit(K == 4 ? 0 : 1, *start == 'Y');
+          return true;
+        } else if constexpr (K == 5) {  // the type letter
+          const char* start = nullptr;
+          if (!(whole = nextFirst(start))) return false;
+          // Empty when the LF, or a CR and the LF, begin the line.
+          const bool empty = start[*start == '\r'] == '\n';
+          b.Type = std::string_view(start, empty ? 0 : 1);
+          return true;
+        } else if constexpr (K == 7) {  // not used
+          const char* start = nullptr;
+          return whole = nextFirst(start);
         } else {
           return (whole = next()) && TakeFixedLine(K, line, b, true);
         }
@@ -293,7 +329,8 @@ class ScreenFile {
       if (!fixed(std::make_index_sequence<kFixedLines>{}))
         return whole ? Held::Failed : Held::Short;
       for (std::size_t k = OptionLines(b.OptionKind); k > 0; --k) {
-        if (!next()) return Held::Short;
+        const char* start = nullptr;
+        if (!nextFirst(start)) return Held::Short;
       }
       std::uint32_t flags = b.Flags;
       for (const int flag : kLastFlags) {
