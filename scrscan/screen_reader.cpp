@@ -230,9 +230,11 @@ class ScreenFile {
   // line end from a mask of 64 bytes' LFs and handles the line as it goes, each line's
   // case known where it is read. With kBlock a field block first, then the lines up to a
   // marker. Lines are taken raw, a CR before the LF left on: each use drops it where it
-  // matters, and the LF after every raw line stops a scan of its bytes. The reader is
-  // moved past what was passed over, but for a Short block; a malformed number in a
-  // block, which a reading line by line would meet at the same line, is reported.
+  // matters, and the LF after every raw line stops a scan of its bytes. Lines used only
+  // by their first bytes (numbers, flags, the type letter, lines that must only be empty
+  // or not) are passed over without their length. The reader is moved past what was
+  // passed over, but for a Short block; a malformed number in a block, which a reading
+  // line by line would meet at the same line, is reported.
   template <bool kBlock>
   [[gnu::always_inline]] Held Scan(FieldBlock& b, bool& more) {
     const std::string_view bytes = in_.Buffered();
@@ -308,6 +310,25 @@ class ScreenFile {
           const char* start = nullptr;
           if (!(whole = nextFirst(start))) return false;
           b.Flags |= Bit(K == 4 ? 0 : 1, *start == 'Y');
+          return true;
+        } else if constexpr (K == 2 || K == 6 || K == 14) {  // numbers kept
+          const char* start = nullptr;
+          if (!(whole = nextFirst(start))) return false;
+          std::int32_t& value = K == 2 ? b.Length : K == 6 ? b.Decimals : b.OptionKind;
+          if (IsDigit(*start)) {
+            // Digits wrap modulo 2^32 as the integer line rule has them; the line's end
+            // stops them.
+            std::uint32_t v = static_cast<std::uint32_t>(*start - '0');
+            for (const char* d = start + 1; IsDigit(*d); ++d)
+              v = v * 10u + static_cast<std::uint32_t>(*d - '0');
+            value = static_cast<std::int32_t>(v);
+          } else {
+            line = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
+            bool outOfRange = false;
+            if (!CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange)))
+              return false;
+          }
+          if constexpr (K == 14) b.Flags |= OptionFlags(b.OptionKind);
           return true;
         } else if constexpr (K == 5) {  // the type letter
           const char* start = nullptr;
@@ -392,23 +413,16 @@ class ScreenFile {
     return false;
   }
 
-  // An integer line of a block. A raw line is followed by its LF, which ends its digits.
-  [[gnu::always_inline]] bool BlockInteger(std::string_view line, std::int32_t& value, bool raw) {
-    if (raw && !line.empty() && IsDigit(line[0])) {
-      // Digits wrap modulo 2^32 as the integer line rule has them.
-      const char* d = line.data();
-      std::uint32_t v = static_cast<std::uint32_t>(*d++ - '0');
-      for (; IsDigit(*d); ++d) v = v * 10u + static_cast<std::uint32_t>(*d - '0');
-      value = static_cast<std::int32_t>(v);
-      return true;
-    }
+  // An integer line of a block.
+  bool BlockInteger(std::string_view line, std::int32_t& value) {
     bool outOfRange = false;
     return CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange));
   }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-  // Line k + 1 of a block's fixed lines into b; false after a malformed number. A raw
-  // line may end in the CR of its line end.
+  // Line k + 1 of a block's fixed lines into b, as a reading line by line has it; false
+  // after a malformed number. The scanner gives it its text lines (4, 9, 13) raw: they
+  // may end in the CR of their line end.
   [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b,
                                             bool raw) {
     switch (k + 1) {  // the line's number in the block
@@ -420,7 +434,7 @@ class ScreenFile {
         return (!line.empty() && IsDigit(line[0])) || platform::TextReader::HoldsInteger(line) ||
                CheckRead(platform::kInvalidNumericFormat);
       case 3:
-        return BlockInteger(line, b.Length, raw);
+        return BlockInteger(line, b.Length);
       case 4:
         b.Name = Cut(LineText(line, raw), 16);
         break;
@@ -431,7 +445,7 @@ class ScreenFile {
         b.Type = Cut(LineText(line, raw), 1);
         break;
       case 7:
-        return BlockInteger(line, b.Decimals, raw);
+        return BlockInteger(line, b.Decimals);
       case 9:
         b.Initial = Cut(LineText(line, raw), 80);
         b.Flags |= Bit(25, !b.Initial.empty());
@@ -450,7 +464,7 @@ class ScreenFile {
         b.Flags |= Bit(23, !LineText(line, raw).empty());
         break;
       case 15:
-        if (!BlockInteger(line, b.OptionKind, raw)) return false;
+        if (!BlockInteger(line, b.OptionKind)) return false;
         b.Flags |= OptionFlags(b.OptionKind);
         break;
       default:  // line 8 is not used
