@@ -276,15 +276,14 @@ bool ChainOrder::Sort() {
   }
   std::uint16_t* const order = order_.For(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint16_t>(in[i]);
-  // Runs equal in the bits sorted by, by the whole key, stable again.
-  for (std::size_t i = 0; i < n;) {
-    std::size_t end = i + 1;
-    while (end < n && (in[end] ^ in[i]) >> kRecordBits == 0) ++end;
-    if (end - i > 1) {
-      std::stable_sort(order + i, order + end,
-                       [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; });
-    }
-    i = end;
+  // Runs equal in the bits sorted by, by the whole key, stable again; most numbers differ
+  // from the one before them, which is all that is looked at for them.
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((in[i] ^ in[i - 1]) >> kRecordBits != 0) continue;
+    const std::size_t start = i - 1;
+    while (i + 1 < n && (in[i + 1] ^ in[start]) >> kRecordBits == 0) ++i;
+    std::stable_sort(order + start, order + i + 1,
+                     [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; });
   }
   return true;
 }

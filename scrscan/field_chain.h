@@ -187,9 +187,9 @@ class ChainOrder {
 
  private:
   std::uint16_t first_ = 0;
-  std::vector<ChainKey> keys_;                   // by record number, from first_
-  bool inOrder_ = true;                          // every key came in order
-  bool sorted_ = false;                          // order_ is the order of keys_
+  std::vector<ChainKey> keys_;  // by record number, from first_
+  bool inOrder_ = true;         // every key came in order
+  bool sorted_ = false;         // order_ is the order of keys_
   // Room for n values that are all written before they are read: not cleared when made.
   template <typename T>
   struct Room {
@@ -203,7 +203,7 @@ class ChainOrder {
   };
   Room<std::uint16_t> order_;             // records, less first_, in chain order
   Room<std::uint64_t> packed_, scratch_;  // the numbers Sort sorts
-  std::vector<std::uint32_t> counts_;            // Sort's counts of each digit's values
+  std::vector<std::uint32_t> counts_;     // Sort's counts of each digit's values
 };
 
 class FieldChain {
