@@ -11,7 +11,7 @@
 #include "console/kit.h"
 #include "platform/pc_display.h"
 #include "tests/support/key_queue.h"
-#include "tests/support/module_state.h"
+#include "tests/support/kit_state.h"
 #include "tests/support/screen_picture.h"
 
 namespace console::testing {
@@ -27,7 +27,7 @@ class KitTest : public ::testing::Test {
   KitTest() : scoped_(keys_) {}
   void SetUp() override {
     keys_ = RecordingKeys{};
-    test_support::ResetModuleState();
+    test_support::ResetKitState();
     platform::Display().VideoMode = platform::kModeColour;
   }
   void SetMono() {

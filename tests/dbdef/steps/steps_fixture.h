@@ -21,7 +21,7 @@
 #include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 #include "tests/support/key_queue.h"
-#include "tests/support/module_state.h"
+#include "tests/support/steps_state.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,7 +84,7 @@ class StepsTest : public ::testing::Test {
 
   void SetUp() override {
     keys_ = StepKeys{};
-    test_support::ResetModuleState();
+    test_support::ResetStepsState();
     platform::Display().VideoMode = platform::kModeColour;
     // The steps draw over the definition screen's blue background.
     platform::Display().Memory.fill(0x1B20);
