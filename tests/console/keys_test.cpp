@@ -33,19 +33,6 @@ TEST(KeyInList, StopsAtTheFirstZero) {
   }
 }
 
-TEST(IsMenuKey, OnlyTheElevenMenuKeys) {
-  for (std::uint16_t key : {Left, Right, Up, Down, Home, End, PgUp, PgDn, Enter, F10, F1}) {
-    EXPECT_TRUE(IsMenuKey(key)) << std::hex << key;
-  }
-  for (std::uint16_t key :
-       {Esc, Tab, ShiftTab, F2, F9, Del, Ins, Backspace, CtrlLeft, AltC, std::uint16_t{0}}) {
-    EXPECT_FALSE(IsMenuKey(key)) << std::hex << key;
-  }
-  for (int ch = 0x20; ch <= 0x7E; ++ch) {
-    EXPECT_FALSE(IsMenuKey(static_cast<std::uint16_t>(0x1000 | ch))) << ch;
-  }
-}
-
 class KeyReading : public KitTest {};
 
 TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
 #include "console/keys.h"
 #include "console/kit.h"
@@ -47,19 +46,5 @@ class KitTest : public ::testing::Test {
  private:
   test_support::ScopedBackend scoped_;
 };
-
-// Row y of a saved screen as text, columns from..to.
-inline std::string TextOf(const Memory& m, int y, int from = 1, int to = 80) {
-  return test_support::RowOf(m, y, from, to);
-}
-using test_support::AttrOf;
-
-// Whether every cell of row y, columns from..to, carries attr.
-inline bool AllAttr(int y, int from, int to, std::uint8_t attr) {
-  for (int x = from; x <= to; ++x) {
-    if (platform::AttrAt(x, y) != attr) return false;
-  }
-  return true;
-}
 
 }  // namespace console::testing
