@@ -181,7 +181,11 @@ void ShowHelp(int page) {
   MoveScreenWords(area, saved.data(), count, wait);
   MoveScreenWords(&HelpImages()[p.Image][(p.FirstRow - 1) * kCols], area, count, wait);
   try {
-    WaitKey();
+    // Any key or click ends the page; the wheel does not.
+    for (;;) {
+      const Input in = WaitInput();
+      if (!in.IsMouse || in.Mouse.Kind == platform::MouseKind::Click) break;
+    }
   } catch (...) {
     // A key wait that ends without a key still gives the screen back.
     MoveScreenWords(saved.data(), area, count, wait);

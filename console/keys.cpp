@@ -2,7 +2,6 @@
 #include "console/keys.h"
 
 #include "console/kit.h"
-#include "platform/keyboard.h"
 
 namespace console {
 
@@ -18,6 +17,12 @@ const std::array<std::uint16_t, 40> EditExitKeys = {
 
 std::uint16_t WaitKey() {
   return platform::BiosReadKey();
+}
+
+Input WaitInput() {
+  const platform::KeyEvent e = platform::BiosReadInput();
+  if (e.Outcome == platform::KeyOutcome::Mouse) return {true, 0, e.Mouse};
+  return {false, e.Code, {}};
 }
 
 void FlushKeys() {
@@ -37,6 +42,15 @@ bool IsMenuKey(std::uint16_t key) {
     if (k == key) return true;
   }
   return false;
+}
+
+void SetFooterClicks(FooterClickMap map) {
+  Kit().FooterClicks = map;
+}
+
+std::uint16_t FooterKey(const platform::MouseEvent& click) {
+  if (click.Kind != platform::MouseKind::Click || Kit().FooterClicks == nullptr) return 0;
+  return Kit().FooterClicks(click.Column, click.Row);
 }
 
 }  // namespace console

@@ -103,6 +103,18 @@ class Menu {
     while (Choice() + cols_ <= PageEnd() && Choice() + cols_ <= count_) Down();
   }
 
+  // The item whose grid cell (the bar's place) holds the screen cell, or 0.
+  int ItemAt(int column, int row) const {
+    if (row < y_ + 1 || row > y_ + rows_ || column < x_ + 1) return 0;
+    const int j = (column - (x_ + 1)) / (width_ + 2);
+    if (j >= cols_) return 0;
+    const int k = pageStart_ + (row - (y_ + 1)) * cols_ + j;
+    return k <= count_ ? k : 0;
+  }
+
+  // A click on an item of the page: the bar goes there.
+  static void MoveTo(int k) { SetChoice(k); }
+
   void PgUp() {
     if (Choice() - cols_ < 1) return;
     if (Choice() - cols_ < pageStart_) {
@@ -228,11 +240,40 @@ void PickList(int x, int y, int rows, int cols, int width, common::ShortString<8
   menu.Start();
   for (;;) {
     menu.ShowBar(HighlightAttr());
-    std::uint16_t key;
-    do key = WaitKey();
-    while (!IsMenuKey(key));
+    // A menu key, or a click on an item off the bar (target).
+    std::uint16_t key = 0;
+    int target = 0;
+    while (key == 0 && target == 0) {
+      const Input in = WaitInput();
+      if (!in.IsMouse) {
+        if (IsMenuKey(in.Key)) key = in.Key;
+        continue;
+      }
+      switch (in.Mouse.Kind) {
+        case platform::MouseKind::WheelUp:
+          key = keys::Up;
+          break;
+        case platform::MouseKind::WheelDown:
+          key = keys::Down;
+          break;
+        case platform::MouseKind::Click: {
+          // On the bar's item it chooses, as Enter; on another item the bar moves there;
+          // on a key label of the footer it is that key.
+          const int k = menu.ItemAt(in.Mouse.Column, in.Mouse.Row);
+          if (k == pick.PickChoice) {
+            key = keys::Enter;
+          } else if (k != 0) {
+            target = k;
+          } else if (IsMenuKey(FooterKey(in.Mouse))) {
+            key = FooterKey(in.Mouse);
+          }
+          break;
+        }
+      }
+    }
     if (key != keys::Enter) menu.ShowBar(MenuAttr());
     result.Clear();
+    if (target != 0) menu.MoveTo(target);
     switch (key) {
       case keys::Enter:
         result = pick.PickItems[pick.PickChoice].View();

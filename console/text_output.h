@@ -14,6 +14,7 @@ struct KitState {
   std::uint8_t SavedCursorStart = 0;  // saved by the last HideCursor
   std::uint8_t SavedCursorEnd = 0;
   bool MessageShown = false;
+  std::uint16_t (*FooterClicks)(int column, int row) = nullptr;  // see SetFooterClicks
 };
 KitState& Kit();
 

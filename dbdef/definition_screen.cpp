@@ -7,6 +7,7 @@
 #include "dbdef/model/definition_model.h"
 #include "dbdef/steps/console_text.h"
 #include "dbdef/steps/index_step.h"
+#include "platform/pc_display.h"
 
 namespace dbdef {
 namespace {
@@ -47,7 +48,39 @@ void KeyLine(const char* const (&parts)[10]) {
   }
 }
 
+// The key labels of the key line: text, first column, key.
+struct KeyLabel {
+  std::string_view Text;
+  int Column;
+  std::uint16_t Key;
+};
+constexpr KeyLabel kKeyLabels[] = {
+    {"F1=Help", 3, console::keys::F1},
+    {"F9=Enter info", 13, console::keys::F9},
+    {"F10=Exit", 30, console::keys::F10},
+    {"PgUp=prev level", 46, console::keys::PgUp},
+    {"PgDn=next level", 64, console::keys::PgDn},
+};
+
+bool Shown(const KeyLabel& label) {
+  for (std::size_t i = 0; i < label.Text.size(); ++i) {
+    if (platform::CharAt(label.Column + static_cast<int>(i), 24) !=
+        static_cast<unsigned char>(label.Text[i]))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::uint16_t KeyLineClick(int column, int row) {
+  if (row != 24) return 0;
+  for (const KeyLabel& label : kKeyLabels) {
+    const int last = label.Column + static_cast<int>(label.Text.size()) - 1;
+    if (column >= label.Column && column <= last && Shown(label)) return label.Key;
+  }
+  return 0;
+}
 
 void DrawDefinitionScreen() {
   console::SetColor(kLightCyan, kBlue);

@@ -1,6 +1,7 @@
 // The "Database Definition Screen": the framed form that shows one level at a time.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace dbdef {
@@ -19,5 +20,10 @@ void ShowLevelNumber(int level);
 // direct store; the last level's, which the levels above leave, console output.
 void ShowPickedDatabase(std::string_view name);
 void ShowLastDatabase(std::string_view name);
+
+// The key a click at (column, row) stands for: on row 24, a key label of the key line
+// ("F1=Help", "F9=Enter info", "F10=Exit", "PgUp=prev level", "PgDn=next level") that the
+// screen shows now; 0 anywhere else.
+std::uint16_t KeyLineClick(int column, int row);
 
 }  // namespace dbdef

@@ -111,6 +111,7 @@ void RunDefinition() {
     return;
   }
   console::CheckDisplayMode();
+  console::SetFooterClicks(KeyLineClick);
   console::ClearScreen();
   InitDefinitionModel();
   console::Pick().Aborted = false;

@@ -32,9 +32,14 @@ void FullKeyLine() {
 }
 
 // Scan codes alone tell the keys apart, so the keypad keys that share them act the same.
+// A click on a key label of the key line is that key; other mouse events do nothing.
 std::uint8_t WaitNavigationKey() {
   for (;;) {
-    const std::uint8_t scan = keys::ScanOf(console::WaitKey());
+    const console::Input in = console::WaitInput();
+    const std::uint16_t key = in.IsMouse && in.Mouse.Kind == platform::MouseKind::Click
+                                  ? KeyLineClick(in.Mouse.Column, in.Mouse.Row)
+                                  : in.Key;
+    const std::uint8_t scan = keys::ScanOf(key);
     if (scan == kScanF1 || scan == kScanF9 || scan == kScanF10 || scan == kScanPgUp ||
         scan == kScanPgDn) {
       return scan;

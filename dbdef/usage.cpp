@@ -67,7 +67,7 @@ std::span<const common::ExitCode> ExitCodes() {
 
 std::string HelpText() {
   std::ostringstream out;
-  out << "Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE\n"
+  out << "Usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDEFILE PARAMFILE\n"
          "       dbdef --help | --version\n"
          "\n"
          "The Database Definition Screen. Arranges the databases that scrscan found in\n"
@@ -79,13 +79,17 @@ std::string HelpText() {
          "\n"
          "--from PREVIOUS starts from the answers of an earlier include file; --batch\n"
          "(with --from) writes the include file without a terminal when every answer is\n"
-         "found.\n"
+         "found; --no-mouse (or DBDEF_NO_MOUSE=1) leaves mouse reporting off.\n"
          "\n"
          "It needs a terminal of at least 80 columns and 25 rows (/dev/tty). Keys:\n"
          "arrows, Enter and PgUp/PgDn in the menus, F1 help, F9 enter the shown level\n"
          "again, F10 end or leave a question; Alt+1 .. Alt+0 act as F1 .. F10. An index\n"
          "description is a field of 73 characters: typing in its last position ends the\n"
          "editing and keeps the text, as Enter does.\n"
+         "\n"
+         "Where the terminal reports the mouse, a click in a menu moves the bar and a\n"
+         "click on the bar's item chooses it; a click on a key label of row 24 is that\n"
+         "key; on a help page any click ends it.\n"
          "\n"
          "F10 writes the include file only when every level is fully defined: it has a\n"
          "database, at least one data entry screen, at least one index, and (from level 2\n"

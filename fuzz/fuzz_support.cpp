@@ -39,11 +39,25 @@ std::string_view Parts::Next() {
   return part;
 }
 
-std::vector<std::uint16_t> QueueKeys(test_support::KeyQueue& keys, std::string_view bytes,
-                                     std::size_t maxKeys) {
-  std::vector<std::uint16_t> queued;
+std::vector<platform::KeyEvent> QueueKeys(test_support::KeyQueue& keys, std::string_view bytes,
+                                          std::size_t maxKeys) {
+  std::vector<platform::KeyEvent> queued;
+  auto at = [&bytes](std::size_t i) -> int {
+    return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
+  };
   for (std::size_t i = 0; i < bytes.size() && queued.size() < maxKeys; ++i) {
     auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b == 0xFE) {
+      const auto kind = static_cast<platform::MouseKind>(at(i + 1) % 3);
+      const int column = at(i + 2) % platform::kColumns + 1;
+      const int row = at(i + 3) % platform::kRows + 1;
+      i += 3;
+      keys.PushMouse(kind, column, row);
+      platform::KeyEvent e{platform::KeyOutcome::Mouse, 0};
+      e.Mouse = {kind, column, row};
+      queued.push_back(e);
+      continue;
+    }
     std::uint16_t code = b;
     if (b >= 0x20 && b <= 0x7E) {
       code = static_cast<std::uint16_t>(0x1E00 | b);
@@ -65,7 +79,7 @@ std::vector<std::uint16_t> QueueKeys(test_support::KeyQueue& keys, std::string_v
     }
     if (code == test_support::kPause) continue;  // the queue's own marker, never a key
     keys.Push(code);
-    queued.push_back(code);
+    queued.push_back({platform::KeyOutcome::Key, code});
   }
   return queued;
 }

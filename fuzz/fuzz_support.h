@@ -1,5 +1,6 @@
 // Helpers shared by the fuzz targets: a private scratch folder, file writing, a reader of
-// small numbers from the front of the input, and keys decoded from input bytes.
+// small numbers from the front of the input, and keys and mouse events decoded from input
+// bytes.
 #pragma once
 
 #include <algorithm>
@@ -72,9 +73,11 @@ class Bytes {
 //   80h-9Fh: the command keys (cursor keys, Home, End, PgUp, PgDn, Ins, Del, F1-F10, the
 //            Ctrl keys, Shift-Tab, Alt-C), in the order of kCommandKeys;
 //   FFh: the next two bytes as a raw key code (low byte first);
+//   FEh: a mouse event from the next three bytes: kind (mod 3: click, wheel up, wheel
+//        down), column (mod 80, + 1) and row (mod 25, + 1);
 //   any other byte b: the key code b (no scan code: a character from the numeric keypad).
-// Returns the codes queued.
-std::vector<std::uint16_t> QueueKeys(test_support::KeyQueue& keys, std::string_view bytes,
-                                     std::size_t maxKeys);
+// Returns the events queued.
+std::vector<platform::KeyEvent> QueueKeys(test_support::KeyQueue& keys, std::string_view bytes,
+                                          std::size_t maxKeys);
 
 }  // namespace fuzz

@@ -1,6 +1,7 @@
 // The pick list over arbitrary items, counts, preselection, geometry within the callers'
-// rules (the box inside the screen and wider than its footer) and keys. The input: the
-// number of key bytes (16-bit, low byte first) and the key bytes (fuzz::QueueKeys), then
+// rules (the box inside the screen and wider than its footer), keys and mouse events. The
+// input: the number of key bytes (16-bit, low byte first) and the key bytes
+// (fuzz::QueueKeys, mouse events among them), then
 // PickCount (0..256), PickChoice (16-bit), columns, item width, rows, x, y, help page,
 // a monochrome display, the three titles (a length byte and its bytes each), and the item
 // texts (likewise) to the end; items without text get a name of their own.
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   test_support::KeyQueue keys;
   keys.KeepScreens = false;
-  const std::vector<std::uint16_t> queued = fuzz::QueueKeys(keys, keyBytes, 4096);
+  const std::vector<platform::KeyEvent> queued = fuzz::QueueKeys(keys, keyBytes, 4096);
   test_support::ScopedBackend installed(keys);
 
   common::ShortString<80> result = "unchanged";
@@ -111,9 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // A key wait that ends inside a help page leaves the bar off, as F1 took it away; the
-  // key after F1 closes the page.
+  // next key or click after F1 closes the page (the wheel does not).
   bool inHelp = false;
-  for (int i = 0; i < keys.KeysRead(); ++i) inHelp = !inHelp && queued[i] == console::keys::F1;
+  for (int i = 0; i < keys.Taken(); ++i) {
+    const platform::KeyEvent& e = queued[static_cast<std::size_t>(i)];
+    const bool isKey = e.Outcome == platform::KeyOutcome::Key;
+    if (inHelp) {
+      inHelp = !isKey && e.Mouse.Kind != platform::MouseKind::Click;
+    } else {
+      inHelp = isKey && e.Code == console::keys::F1;
+    }
+  }
   inHelp = inHelp && ended;
   if (count == 0 || (pick.Aborted && !ended) || inHelp) {
     Check(barCells == 0);

@@ -6,9 +6,12 @@
 #include <curses.h>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace platform {
 namespace {
+
+using namespace keys;
 
 // Scan codes of the US keyboard for 20h..7Eh.
 constexpr std::array<std::uint8_t, 95> kPrintableScan = {
@@ -32,95 +35,150 @@ constexpr std::uint16_t Code(std::uint8_t scan, std::uint8_t ch = 0) {
 
 constexpr std::array<KeySequence, 60> kSequences = {{
     // Ctrl with cursor keys (xterm style)
-    {"\033[1;5D", 0x7300},
-    {"\033[1;5C", 0x7400},
-    {"\033[1;5H", 0x7700},
-    {"\033[1;5F", 0x7500},
-    {"\033[5;5~", 0x8400},
-    {"\033[6;5~", 0x7600},
-    {"\033[1;5A", 0x8D00},
-    {"\033[1;5B", 0x9100},
+    {"\033[1;5D", CtrlLeft},
+    {"\033[1;5C", CtrlRight},
+    {"\033[1;5H", CtrlHome},
+    {"\033[1;5F", CtrlEnd},
+    {"\033[5;5~", CtrlPgUp},
+    {"\033[6;5~", CtrlPgDn},
+    {"\033[1;5A", CtrlUp},
+    {"\033[1;5B", CtrlDown},
     // Ctrl with cursor keys (rxvt style)
-    {"\033Od", 0x7300},
-    {"\033Oc", 0x7400},
-    {"\033[7^", 0x7700},
-    {"\033[8^", 0x7500},
-    {"\033[5^", 0x8400},
-    {"\033[6^", 0x7600},
-    {"\033Oa", 0x8D00},
-    {"\033Ob", 0x9100},
+    {"\033Od", CtrlLeft},
+    {"\033Oc", CtrlRight},
+    {"\033[7^", CtrlHome},
+    {"\033[8^", CtrlEnd},
+    {"\033[5^", CtrlPgUp},
+    {"\033[6^", CtrlPgDn},
+    {"\033Oa", CtrlUp},
+    {"\033Ob", CtrlDown},
     // Home and End in their several forms
-    {"\033[1~", 0x4700},
-    {"\033[4~", 0x4F00},
-    {"\033[7~", 0x4700},
-    {"\033[8~", 0x4F00},
-    {"\033[H", 0x4700},
-    {"\033[F", 0x4F00},
-    {"\033OH", 0x4700},
-    {"\033OF", 0x4F00},
+    {"\033[1~", Home},
+    {"\033[4~", End},
+    {"\033[7~", Home},
+    {"\033[8~", End},
+    {"\033[H", Home},
+    {"\033[F", End},
+    {"\033OH", Home},
+    {"\033OF", End},
     // the editing keypad
-    {"\033[2~", 0x5200},
-    {"\033[3~", 0x5300},
-    {"\033[5~", 0x4900},
-    {"\033[6~", 0x5100},
+    {"\033[2~", Ins},
+    {"\033[3~", Del},
+    {"\033[5~", PgUp},
+    {"\033[6~", PgDn},
     // arrows, normal and application mode
-    {"\033[A", 0x4800},
-    {"\033[B", 0x5000},
-    {"\033[C", 0x4D00},
-    {"\033[D", 0x4B00},
-    {"\033OA", 0x4800},
-    {"\033OB", 0x5000},
-    {"\033OC", 0x4D00},
-    {"\033OD", 0x4B00},
+    {"\033[A", Up},
+    {"\033[B", Down},
+    {"\033[C", Right},
+    {"\033[D", Left},
+    {"\033OA", Up},
+    {"\033OB", Down},
+    {"\033OC", Right},
+    {"\033OD", Left},
     // function keys
-    {"\033OP", 0x3B00},
-    {"\033OQ", 0x3C00},
-    {"\033OR", 0x3D00},
-    {"\033OS", 0x3E00},
-    {"\033[11~", 0x3B00},
-    {"\033[12~", 0x3C00},
-    {"\033[13~", 0x3D00},
-    {"\033[14~", 0x3E00},
-    {"\033[15~", 0x3F00},
-    {"\033[17~", 0x4000},
-    {"\033[18~", 0x4100},
-    {"\033[19~", 0x4200},
-    {"\033[20~", 0x4300},
-    {"\033[21~", 0x4400},
-    {"\033[23~", 0x8500},
-    {"\033[24~", 0x8600},
+    {"\033OP", F1},
+    {"\033OQ", F2},
+    {"\033OR", F3},
+    {"\033OS", F4},
+    {"\033[11~", F1},
+    {"\033[12~", F2},
+    {"\033[13~", F3},
+    {"\033[14~", F4},
+    {"\033[15~", F5},
+    {"\033[17~", F6},
+    {"\033[18~", F7},
+    {"\033[19~", F8},
+    {"\033[20~", F9},
+    {"\033[21~", F10},
+    {"\033[23~", F11},
+    {"\033[24~", F12},
     // the linux console's F1..F5
-    {"\033[[A", 0x3B00},
-    {"\033[[B", 0x3C00},
-    {"\033[[C", 0x3D00},
-    {"\033[[D", 0x3E00},
-    {"\033[[E", 0x3F00},
+    {"\033[[A", F1},
+    {"\033[[B", F2},
+    {"\033[[C", F3},
+    {"\033[[D", F4},
+    {"\033[[E", F5},
     // Shift-Tab, Enter on the keypad in application mode
-    {"\033[Z", 0x0F00},
-    {"\033OM", 0x1C0D},
-    {"\033[E", 0x4C00},
+    {"\033[Z", ShiftTab},
+    {"\033OM", Enter},
+    {"\033[E", Center},
 }};
+
+// Each terminfo key capability goes to the PC key a terminal user means by it. Shifted
+// cursor keys give the plain ones, as on the PC.
+struct CursesKey {
+  int Key;
+  std::uint16_t Code;
+};
+constexpr CursesKey kCursesKeys[] = {
+    {KEY_F(1), F1},
+    {KEY_F(2), F2},
+    {KEY_F(3), F3},
+    {KEY_F(4), F4},
+    {KEY_F(5), F5},
+    {KEY_F(6), F6},
+    {KEY_F(7), F7},
+    {KEY_F(8), F8},
+    {KEY_F(9), F9},
+    {KEY_F(10), F10},
+    {KEY_F(0), F10},  // keyboards that count their function keys from F0 label F10 so
+    {KEY_F(11), F11},
+    {KEY_F(12), F12},
+    {KEY_HELP, F1},  // the Help key of vt220 style keyboards: F1 is help here
+    {KEY_UP, Up},
+    {KEY_SR, Up},  // Shift-Up under xterm
+    {KEY_DOWN, Down},
+    {KEY_SF, Down},  // Shift-Down under xterm
+    {KEY_LEFT, Left},
+    {KEY_SLEFT, Left},
+    {KEY_RIGHT, Right},
+    {KEY_SRIGHT, Right},
+    {KEY_HOME, Home},
+    {KEY_SHOME, Home},
+    {KEY_FIND, Home},  // vt220's Home
+    {KEY_SFIND, Home},
+    {KEY_A1, Home},  // keypad 7
+    {KEY_END, End},
+    {KEY_SEND, End},
+    {KEY_SELECT, End},  // vt220's End
+    {KEY_LL, End},      // "home down": End on some consoles
+    {KEY_C1, End},      // keypad 1
+    {KEY_PPAGE, PgUp},
+    {KEY_SPREVIOUS, PgUp},
+    {KEY_PREVIOUS, PgUp},
+    {KEY_A3, PgUp},  // keypad 9
+    {KEY_NPAGE, PgDn},
+    {KEY_SNEXT, PgDn},
+    {KEY_NEXT, PgDn},
+    {KEY_C3, PgDn},     // keypad 3
+    {KEY_B2, Center},   // keypad 5
+    {KEY_BEG, Center},  // keypad 5 under xterm
+    {KEY_IC, Ins},
+    {KEY_SIC, Ins},
+    {KEY_DC, Del},
+    {KEY_SDC, Del},
+    {KEY_EOL, CtrlEnd},  // rxvt's Ctrl-End has the bytes of "clear to end of line"
+    {KEY_BACKSPACE, Backspace},
+    {KEY_BTAB, ShiftTab},
+    {KEY_ENTER, Enter},
+    {KEY_CANCEL, Esc},
+    {KEY_SUSPEND, CtrlZ},  // Ctrl-Z where terminfo names it the suspend key: a plain key here
+};
 
 // Extended keys by their terminfo names; their numbers differ between terminals.
 struct NamedKey {
   std::string_view Name;
   std::uint16_t Code;
 };
-constexpr std::array<NamedKey, 13> kNamedKeys = {{
-    {"kLFT5", 0x7300},
-    {"kRIT5", 0x7400},
-    {"kHOM5", 0x7700},
-    {"kEND5", 0x7500},
-    {"kPRV5", 0x8400},
-    {"kNXT5", 0x7600},
-    {"kUP5", 0x8D00},
-    {"kDN5", 0x9100},
-    {"kIC5", 0x9200},
-    {"kDC5", 0x9300},
-    {"kcbt2", 0x0F00},
-    {"kUP", 0x4800},  // Shift-Up, Shift-Down: the PC gives the plain arrows
-    {"kDN", 0x5000},
-}};
+constexpr NamedKey kNamedKeys[] = {
+    {"kLFT5", CtrlLeft}, {"kRIT5", CtrlRight},
+    {"kHOM5", CtrlHome}, {"kEND5", CtrlEnd},
+    {"kPRV5", CtrlPgUp}, {"kNXT5", CtrlPgDn},
+    {"kUP5", CtrlUp},    {"kDN5", CtrlDown},
+    {"kIC5", CtrlIns},   {"kDC5", CtrlDel},
+    {"kcbt2", ShiftTab}, {"kUP", Up},  // Shift-Up, Shift-Down: the PC gives the plain arrows
+    {"kDN", Down},
+};
 
 }  // namespace
 
@@ -130,15 +188,15 @@ std::uint16_t CharKeyCode(std::uint8_t ch) {
       return Code(0x03);  // Ctrl-2
     case 8:
     case 127:
-      return 0x0E08;  // Backspace (and Ctrl-H, which terminals send for it)
+      return Backspace;  // and Ctrl-H, which terminals send for it
     case 9:
-      return 0x0F09;
+      return Tab;
     case 10:
-      return 0x1C0A;  // Ctrl-Enter
+      return CtrlEnter;
     case 13:
-      return 0x1C0D;
+      return Enter;
     case 27:
-      return 0x011B;
+      return Esc;
     case 28:
       return 0x2B1C;
     case 29:
@@ -172,8 +230,8 @@ std::optional<std::uint16_t> AltKeyCode(char32_t ch) {
 }
 
 std::optional<std::uint16_t> EscCharKeyCode(char32_t ch) {
-  if (ch >= '1' && ch <= '9') return Code(static_cast<std::uint8_t>(0x3B + (ch - '1')));
-  if (ch == '0') return 0x4400;
+  if (ch >= '1' && ch <= '9') return Code(static_cast<std::uint8_t>(ScanOf(F1) + (ch - '1')));
+  if (ch == '0') return F10;
   return AltKeyCode(ch);
 }
 
@@ -184,77 +242,8 @@ std::span<const KeySequence> KnownSequences() {
 std::optional<std::uint16_t> CursesKeyCode(int key, std::string_view name) {
   if (key >= kTaughtKeyBase && key < kTaughtKeyBase + static_cast<int>(kSequences.size()))
     return kSequences[key - kTaughtKeyBase].Code;
-  if (key >= KEY_F(1) && key <= KEY_F(10))
-    return Code(static_cast<std::uint8_t>(0x3B + key - KEY_F(1)));
-  // Each terminfo key capability goes to the PC key a terminal user means by it. Shifted
-  // cursor keys give the plain ones, as on the PC.
-  switch (key) {
-    case KEY_F(0):  // keyboards that count their function keys from F0 label F10 so
-      return 0x4400;
-    case KEY_F(11):
-      return 0x8500;
-    case KEY_F(12):
-      return 0x8600;
-    case KEY_HELP:  // the Help key of vt220 style keyboards: F1 is help here
-      return 0x3B00;
-    case KEY_UP:
-    case KEY_SR:  // Shift-Up under xterm
-      return 0x4800;
-    case KEY_DOWN:
-    case KEY_SF:  // Shift-Down under xterm
-      return 0x5000;
-    case KEY_LEFT:
-    case KEY_SLEFT:
-      return 0x4B00;
-    case KEY_RIGHT:
-    case KEY_SRIGHT:
-      return 0x4D00;
-    case KEY_HOME:
-    case KEY_SHOME:
-    case KEY_FIND:  // vt220's Home
-    case KEY_SFIND:
-    case KEY_A1:  // keypad 7
-      return 0x4700;
-    case KEY_END:
-    case KEY_SEND:
-    case KEY_SELECT:  // vt220's End
-    case KEY_LL:      // "home down": End on some consoles
-    case KEY_C1:      // keypad 1
-      return 0x4F00;
-    case KEY_PPAGE:
-    case KEY_SPREVIOUS:
-    case KEY_PREVIOUS:
-    case KEY_A3:  // keypad 9
-      return 0x4900;
-    case KEY_NPAGE:
-    case KEY_SNEXT:
-    case KEY_NEXT:
-    case KEY_C3:  // keypad 3
-      return 0x5100;
-    case KEY_B2:   // keypad 5
-    case KEY_BEG:  // keypad 5 under xterm
-      return 0x4C00;
-    case KEY_IC:
-    case KEY_SIC:
-      return 0x5200;
-    case KEY_DC:
-    case KEY_SDC:
-      return 0x5300;
-    case KEY_EOL:  // rxvt's Ctrl-End has the bytes of "clear to end of line"
-      return 0x7500;
-    case KEY_BACKSPACE:
-      return 0x0E08;
-    case KEY_BTAB:
-      return 0x0F00;
-    case KEY_ENTER:
-      return 0x1C0D;
-    case KEY_CANCEL:
-      return 0x011B;
-    case KEY_SUSPEND:  // Ctrl-Z where terminfo names it the suspend key: a plain key here
-      return 0x2C1A;
-    default:
-      break;
-  }
+  for (const CursesKey& k : kCursesKeys)
+    if (k.Key == key) return k.Code;
   for (const NamedKey& k : kNamedKeys)
     if (k.Name == name) return k.Code;
   return std::nullopt;
@@ -290,9 +279,9 @@ std::uint16_t DecodeKeyBytes(std::string_view bytes) {
     if (s.Bytes == bytes) return s.Code;
   auto b0 = static_cast<unsigned char>(bytes[0]);
   if (b0 == 0x1B) {
-    if (bytes.size() == 1) return 0x011B;
+    if (bytes.size() == 1) return Esc;
     if (bytes.size() == 2) {
-      if (bytes[1] == 0x1B) return 0x011B;
+      if (bytes[1] == 0x1B) return Esc;
       if (auto alt = EscCharKeyCode(static_cast<unsigned char>(bytes[1]))) return *alt;
     }
     return 0;

@@ -12,11 +12,18 @@ Backend* CurrentBackend() {
   return backend;
 }
 
-std::uint16_t BiosReadKey() {
+KeyEvent BiosReadInput() {
   if (backend == nullptr) throw KeyWaitEnded{KeyOutcome::Gone};
   KeyEvent e = backend->ReadKey();
-  if (e.Outcome != KeyOutcome::Key) throw KeyWaitEnded{e.Outcome};
-  return e.Code;
+  if (e.Outcome != KeyOutcome::Key && e.Outcome != KeyOutcome::Mouse) throw KeyWaitEnded{e.Outcome};
+  return e;
+}
+
+std::uint16_t BiosReadKey() {
+  for (;;) {
+    KeyEvent e = BiosReadInput();
+    if (e.Outcome == KeyOutcome::Key) return e.Code;
+  }
 }
 
 bool BiosKeyWaiting() {

@@ -65,6 +65,27 @@ chtype LineChar(LinePiece p) {
   return 0;
 }
 
+// What ncurses reports for a mouse event (its button state and 0-based cell), as one of
+// the events the programs know; none for the rest (releases, other buttons).
+std::optional<MouseEvent> MouseEventOf(unsigned long state, int x, int y) {
+  MouseEvent e;
+  e.Column = x + 1;
+  e.Row = y + 1;
+  constexpr unsigned long kLeft =
+      BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+  if (state & kLeft) {
+    e.Kind = MouseKind::Click;
+  } else if (state & BUTTON4_PRESSED) {
+    e.Kind = MouseKind::WheelUp;
+  } else if (state & BUTTON5_PRESSED) {
+    e.Kind = MouseKind::WheelDown;
+  } else {
+    return std::nullopt;
+  }
+  if (e.Column < 1 || e.Row < 1) return std::nullopt;
+  return e;
+}
+
 }  // namespace
 
 bool NoColorRequested() {
@@ -72,7 +93,7 @@ bool NoColorRequested() {
   return v != nullptr && v[0] != '\0';
 }
 
-bool TerminalBackend::Start(std::string& why) {
+bool TerminalBackend::Start(std::string& why, bool mouse) {
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
@@ -93,6 +114,10 @@ bool TerminalBackend::Start(std::string& why) {
     in_ = out_ = nullptr;
     return false;
   }
+  // On the linux console ncurses would load the gpm library for the mouse (which leaves
+  // its allocations behind); the console's own X10 reports, which gpm hands to programs
+  // that ask for them, take the same way as every other terminal's. A user's setting stays.
+  setenv("NCURSES_GPM_TERMS", "", 0);
   screen_ = newterm(nullptr, out_, in_);
   if (screen_ == nullptr) {
     const char* term = std::getenv("TERM");
@@ -130,10 +155,11 @@ bool TerminalBackend::Start(std::string& why) {
   scrollok(stdscr, FALSE);
   TeachSequences();
   SetUpColours();
+  const std::string mouseOff = mouse ? StartMouse() : std::string();
 
   // What a crash sends to put the screen back before the signal goes on.
-  std::string reset =
-      TermString("sgr0") + TermString("cnorm") + TermString("rmkx") + TermString("rmcup");
+  std::string reset = mouseOff + TermString("sgr0") + TermString("cnorm") + TermString("rmkx") +
+                      TermString("rmcup");
   signals::SetCrashRestore(fd_, saved_, reset);
   fullRedraw_ = true;
   return true;
@@ -145,6 +171,41 @@ void TerminalBackend::TeachSequences() {
     std::string s(seqs[i].Bytes);
     if (key_defined(s.c_str()) == 0) define_key(s.c_str(), kTaughtKeyBase + static_cast<int>(i));
   }
+}
+
+std::string TerminalBackend::StartMouse() {
+  // Only a terminal that describes its mouse reports (kmous) is asked to send them.
+  if (TermString("kmous").empty()) return {};
+  // Every button event, so that ncurses never drops part of a run of reports; the
+  // presses of the left button and the wheel are taken, the rest ignored.
+  const mmask_t wanted = ALL_MOUSE_EVENTS;
+  if (mousemask(wanted, nullptr) == 0) return {};
+  // Each press at once: a click on the item under the bar is told by position, not time.
+  mouseinterval(0);
+  mouse_ = true;
+  // The bytes ncurses switches reporting with (XM, or xterm's mode 1000), for "off".
+  std::string xm = TermString("XM");
+  if (xm.empty()) xm = "\033[?1000%?%p1%{1}%=%th%el%;";
+  const char* off = tiparm(xm.c_str(), 0);
+  return off != nullptr ? std::string(off) : std::string("\033[?1000l");
+}
+
+void TerminalBackend::DropReportTail() {
+  // ncurses stops at the report's start (kmous) while its mouse is off; the rest of the
+  // report would come as typed characters. SGR: digits and ';' up to M or m; X10: three
+  // bytes. A short wait for each: the bytes of one report come together.
+  const bool sgr = TermString("kmous").find('<') != std::string::npos;
+  wtimeout(stdscr, 50);
+  for (int n = 0; n < (sgr ? 16 : 3); ++n) {
+    wint_t wch = 0;
+    int r = wget_wch(stdscr, &wch);
+    if (r != OK) break;
+    if (sgr && !(wch == ';' || (wch >= '0' && wch <= '9'))) {
+      if (wch != 'M' && wch != 'm') pending_.push_back({false, static_cast<int>(wch)});
+      break;
+    }
+  }
+  wtimeout(stdscr, 0);
 }
 
 void TerminalBackend::SetUpColours() {
@@ -189,6 +250,10 @@ int TerminalBackend::PairFor(int combination) {
 void TerminalBackend::Stop() {
   if (screen_ != nullptr) {
     set_term(screen_);
+    if (mouse_) {
+      mousemask(0, nullptr);  // the shell's terminal never gets mouse reports
+      mouse_ = false;
+    }
     tcflush(fd_, TCIFLUSH);  // no typed-ahead bytes for the shell
     curs_set(1);
     endwin();
@@ -333,6 +398,27 @@ KeyOutcome TerminalBackend::NextInput(Wait wait, Input& in, bool& got) {
         Resize();
         continue;
       }
+      if (wch == KEY_MOUSE && !mouse_) {
+        DropReportTail();
+        continue;
+      }
+      if (wch == KEY_MOUSE) {
+        MEVENT m{};
+        if (getmouse(&m) != OK) continue;
+        std::optional<MouseEvent> e = MouseEventOf(m.bstate, m.x, m.y);
+        if (!e) continue;  // a release, another button: nothing the programs use
+        in = {};
+        in.IsMouse = true;
+        in.Mouse = *e;
+        // Reports that come in one burst reach us as one gesture: a double or triple
+        // click is that many clicks, each of which counts.
+        const int more = (m.bstate & BUTTON1_TRIPLE_CLICKED)   ? 2
+                         : (m.bstate & BUTTON1_DOUBLE_CLICKED) ? 1
+                                                               : 0;
+        for (int i = 0; i < more; ++i) pending_.push_front(in);
+        got = true;
+        return KeyOutcome::Key;
+      }
       in = {true, static_cast<int>(wch)};
       got = true;
       return KeyOutcome::Key;
@@ -377,6 +463,11 @@ KeyEvent TerminalBackend::ReadKey() {
     KeyOutcome o = NextInput(Wait::Block, in, got);
     if (o != KeyOutcome::Key) return {o, 0};
     if (!got || tooSmall_) continue;  // keys typed at the notice are not the program's
+    if (in.IsMouse) {
+      KeyEvent e{KeyOutcome::Mouse, 0};
+      e.Mouse = in.Mouse;
+      return e;
+    }
     if (!in.IsKey && in.Value == 27) {
       // Esc and a character at once is Alt with it (Alt-digits are the F-keys); a lone
       // Esc stays Esc, and whatever came after it is kept for the next read.
@@ -384,7 +475,7 @@ KeyEvent TerminalBackend::ReadKey() {
       bool more = false;
       KeyOutcome o2 = NextInput(Wait::Poll, next, more);
       if (o2 == KeyOutcome::Key && more) {
-        if (!next.IsKey) {
+        if (!next.IsKey && !next.IsMouse) {
           if (auto alt = EscCharKeyCode(static_cast<char32_t>(next.Value))) return {o2, *alt};
         }
         pending_.push_front(next);
@@ -392,17 +483,18 @@ KeyEvent TerminalBackend::ReadKey() {
       return {KeyOutcome::Key, 0x011B};
     }
     if (auto code = Decode(in)) return {KeyOutcome::Key, *code};
-    // anything else (mouse reports, keys the programs do not know) is not a key
+    // anything else (keys the programs do not know) is not a key
   }
 }
 
 bool TerminalBackend::KeyWaiting() {
   for (;;) {
+    while (!pending_.empty() && pending_.front().IsMouse) pending_.pop_front();
     if (!pending_.empty()) return true;
     Input in;
     bool got = false;
     if (NextInput(Wait::Poll, in, got) != KeyOutcome::Key || !got) return false;
-    if (tooSmall_) continue;
+    if (tooSmall_ || in.IsMouse) continue;  // only a wait for input uses a mouse event
     if ((!in.IsKey && in.Value == 27) || Decode(in)) {
       pending_.push_back(in);
       return true;

@@ -27,25 +27,31 @@ class TerminalBackend : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  // Starts ncurses on the terminal. On failure says why and leaves the terminal as it was.
-  bool Start(std::string& why);
-  // Drains unread input, ends ncurses and restores the saved modes. Idempotent.
+  // Starts ncurses on the terminal, with mouse reporting when mouse is true and the
+  // terminal has it. On failure says why and leaves the terminal as it was.
+  bool Start(std::string& why, bool mouse = true);
+  // Drains unread input, switches mouse reporting off, ends ncurses and restores the
+  // saved modes. Idempotent.
   void Stop();
 
   // While the terminal is smaller than 80x25, a notice takes the place of the screen and
-  // keys are dropped unread by the program; growing back redraws display memory whole.
+  // keys and mouse events are dropped unread by the program; growing back redraws display
+  // memory whole.
   KeyEvent ReadKey() override;
   bool KeyWaiting() override;
 
   // Sends the changes of display memory (the cursor and pending bells too).
   void Present();
   bool Monochrome() const { return colours_ == ColourSupport::None; }
+  bool MouseReporting() const { return mouse_; }
 
  private:
-  // One input from ncurses: a character or a key number.
+  // One input from ncurses: a character, a key number, or a mouse event of ours.
   struct Input {
     bool IsKey = false;
     int Value = 0;
+    bool IsMouse = false;
+    MouseEvent Mouse{};
   };
   enum class Wait { Block, Poll };
   // Next input; Key outcome with the input filled, or Interrupted/Gone; a Poll that
@@ -53,6 +59,10 @@ class TerminalBackend : public Backend {
   KeyOutcome NextInput(Wait wait, Input& in, bool& got);
   std::optional<std::uint16_t> Decode(const Input& in);
   void TeachSequences();
+  // Switches mouse reporting on where the terminal has it; the bytes that switch it off.
+  std::string StartMouse();
+  // With reporting off, a report that comes anyway is read to its end and dropped.
+  void DropReportTail();
   void SetUpColours();
   // The colour pair of a combination, set up on its first use.
   int PairFor(int combination);
@@ -76,6 +86,7 @@ class TerminalBackend : public Backend {
   std::deque<Input> pending_;  // read ahead (after an Esc) and not yet delivered
   bool gone_ = false;
   bool tooSmall_ = false;  // smaller than 80x25: the notice shows, keys are dropped
+  bool mouse_ = false;     // mouse reporting is on
 };
 
 // The notice shown while the terminal is cols x rows, smaller than 80x25.

@@ -21,6 +21,7 @@ namespace {
 int ttyFd = -1;
 std::unique_ptr<TerminalBackend> terminal;
 std::unique_ptr<LineConsole> lineConsole;
+bool mouseWanted = true;
 
 int OpenTty(std::string* why) {
   if (ttyFd >= 0) return ttyFd;
@@ -78,7 +79,7 @@ VideoProbe StartVideo() {
   signals::Install();  // before ncurses, which then leaves these signals alone
   auto backend = std::make_unique<TerminalBackend>(fd, saved);
   std::string why;
-  if (!backend->Start(why)) {
+  if (!backend->Start(why, mouseWanted)) {
     backend.reset();
     signals::Remove();
     CloseTty();
@@ -88,6 +89,10 @@ VideoProbe StartVideo() {
   SetBackend(terminal.get());
   Display().VideoMode = terminal->Monochrome() ? kModeMonoColour : kModeColour;
   return {Display().VideoMode, {}};
+}
+
+void SetMouseWanted(bool wanted) {
+  mouseWanted = wanted;
 }
 
 void StopVideo() {

@@ -16,9 +16,13 @@ struct VideoProbe {
 // Display().VideoMode instead and starts nothing.
 VideoProbe StartVideo();
 
-// Gives the terminal back: drains unread input, restores modes and the cursor, then
-// writes the deferred lines for standard error. Safe to call more than once and when
-// nothing was started.
+// Whether StartVideo asks the terminal for mouse reports (where it has them); yes unless
+// the program says otherwise first.
+void SetMouseWanted(bool wanted);
+
+// Gives the terminal back: drains unread input, switches mouse reporting off, restores
+// modes and the cursor, then writes the deferred lines for standard error. Safe to call more than
+// once and when nothing was started.
 void StopVideo();
 
 // Console output and key waits before the screen is started: plain lines on the

@@ -176,7 +176,7 @@ void ReportError(int number) {
                                    files.IncludeText.SysError()));
     }
   }
-  if (!files.InputName.empty()) platform::DeleteFile(files.InputName);
+  if (!files.InputName.empty()) platform::DeleteFileDurably(files.InputName);
   throw platform::ProgramExit{number};
 }
 

@@ -32,6 +32,8 @@ int TakeOptions(int argc, char** argv, std::string& why) {
     }
     if (arg == "--batch") {
       batch = true;
+    } else if (arg == "--no-mouse") {
+      options.NoMouse = true;
     } else if (arg == kFrom || arg.substr(0, kFrom.size() + 1) == "--from=") {
       if (from) fault("--from is given twice");
       from = true;
@@ -47,7 +49,7 @@ int TakeOptions(int argc, char** argv, std::string& why) {
       if (previous.empty()) fault("--from needs the name of an earlier include file");
     } else {
       fault("unknown option " + std::string(arg) +
-            " (usage: dbdef [--from PREVIOUS] [--batch] INCLUDE PARAMFILE)");
+            " (usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDE PARAMFILE)");
     }
   }
   if (batch && !from) fault("--batch needs --from PREVIOUS: the answers come from there");

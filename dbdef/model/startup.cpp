@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/work_files.h"
 #include "dbdef/model/definition_model.h"
@@ -21,6 +23,7 @@
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "platform/system_calls.h"
+#include "platform/video.h"
 #include "platform/whole_file.h"
 
 namespace dbdef {
@@ -145,6 +148,9 @@ void StartUp(int argc, char** argv) {
               std::to_string(argc > first ? argc - first : 0) + " given");
     ReportError(4);
   }
+  const char* noMouse = std::getenv("DBDEF_NO_MOUSE");
+  if (noMouse != nullptr && std::string_view(noMouse) == "1") Options().NoMouse = true;
+  platform::SetMouseWanted(!Options().NoMouse);
   char** const args = argv + first - 1;  // args[1] the include file, args[2] the parameter file
 
   // From here on a terminating signal only sets a flag: the run ends through error 8 at the
@@ -214,10 +220,15 @@ void FinishDefinition() {
   // The database list file has been used up. A failed deletion does not change the
   // outcome, but a person is told: the next run would find it.
   if (!files.InputName.empty()) {
-    if (const int st = platform::DeleteFile(files.InputName);
-        st != platform::kDosOk && st != platform::kFileNotFound) {
+    int err = 0;
+    struct stat st {};
+    if (platform::DeleteFileDurably(files.InputName, &err) != platform::kDosOk &&
+        platform::Sys().Lstat(files.InputName.c_str(), &st) == 0) {
       platform::DeferDiagnostic(platform::DiagnosticLine(
-          "dbdef", "the database list file " + files.InputName + " could not be removed", errno));
+          "dbdef",
+          "the database list file " + platform::SafeForTerminal(files.InputName) +
+              " could not be removed; the next run of dbdef would find it",
+          err));
     }
   }
 }

@@ -249,6 +249,19 @@ TEST_F(FieldEditor, RefusalDropsKeysTypedAhead) {
   EXPECT_EQ(keys_.Pending(), 0u);
 }
 
+// Clicks (on the field, on a footer's F10) and the wheel neither type, move nor end.
+TEST_F(FieldEditor, TheMouseDoesNothing) {
+  keys_.Push({Ch('a')});
+  keys_.Click(kCol, kRow);
+  keys_.Click(33, 24);
+  keys_.PushMouse(platform::MouseKind::WheelUp, kCol + 1, kRow);
+  keys_.PushMouse(platform::MouseKind::WheelDown, kCol + 1, kRow);
+  EXPECT_EQ(Edit("", 5, "X", {Ch('b'), Enter}), Enter);
+  EXPECT_EQ(text_.View(), "ab");
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_EQ(platform::Display().Bells, 0);
+}
+
 TEST_F(FieldEditor, HelpPageSixCoversTheFieldAndGivesItBack) {
   Edit("ab", 5, "X", {F1, Ch('x'), Enter});
   ASSERT_EQ(keys_.Screens.size(), 3u);

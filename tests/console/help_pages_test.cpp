@@ -259,6 +259,20 @@ TEST_F(HelpPages, UnknownPageDoesNothing) {
   EXPECT_EQ(keys_.Pending(), 1u);
 }
 
+// A click anywhere takes the page away as a key does; the wheel leaves it.
+TEST_F(HelpPages, AClickEndsThePageTheWheelDoesNot) {
+  FillPattern();
+  const Memory before = platform::Display().Memory;
+  keys_.PushMouse(platform::MouseKind::WheelDown, 40, 5);
+  keys_.PushMouse(platform::MouseKind::WheelUp, 40, 5);
+  keys_.Click(80, 25);
+  keys_.Push({keys::Enter});
+  ShowHelp(3);
+  EXPECT_EQ(keys_.Waits(), 3);
+  EXPECT_EQ(keys_.Pending(), 1u);
+  EXPECT_EQ(platform::Display().Memory, before);
+}
+
 TEST_F(HelpPages, KeyWaitEndingStillRestoresTheScreen) {
   FillPattern();
   const Memory before = platform::Display().Memory;

@@ -45,6 +45,33 @@ TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {
   EXPECT_EQ(WaitKey(), 0x1E61);
 }
 
+// Mouse events are no keys: the key wait and the flush pass over them; the input wait
+// gives them as they came.
+TEST_F(KeyReading, MouseEventsAreNoKeys) {
+  keys_.Click(3, 24);
+  keys_.PushMouse(platform::MouseKind::WheelUp, 1, 1);
+  keys_.Push({F1});
+  EXPECT_EQ(WaitKey(), F1);
+  EXPECT_EQ(keys_.Pending(), 0u);
+
+  keys_.PushMouse(platform::MouseKind::WheelDown, 7, 9);
+  keys_.Push({Enter});
+  const Input in = WaitInput();
+  ASSERT_TRUE(in.IsMouse);
+  EXPECT_EQ(in.Mouse.Kind, platform::MouseKind::WheelDown);
+  EXPECT_EQ(in.Mouse.Column, 7);
+  EXPECT_EQ(in.Mouse.Row, 9);
+  EXPECT_FALSE(WaitInput().IsMouse);
+
+  keys_.Click(1, 1);
+  keys_.Push({Enter});
+  keys_.Click(1, 1);
+  const int waits = keys_.Waits();
+  FlushKeys();
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_EQ(keys_.Waits(), waits + 1);  // the key only: the flush never waits on the mouse
+}
+
 TEST_F(KeyReading, WaitThatEndsWithoutAKeyPassesThrough) {
   EXPECT_THROW(WaitKey(), platform::KeyWaitEnded);
 }

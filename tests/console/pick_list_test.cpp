@@ -523,6 +523,111 @@ TEST_F(PickListTest, HelpAndBack) {
   EXPECT_EQ(Pick().PickChoice, 4);
 }
 
+// The mouse: a click moves the bar to an item, a click on the bar's item chooses it, the
+// wheel is Up and Down, clicks elsewhere do nothing.
+class PickListMouse : public PickListTest {
+ protected:
+  // A click in the middle of item k's cell, the page starting at `start`.
+  void ClickItem(int k, int start = 1) {
+    const int i = (k - start) / kCols, j = (k - start) % kCols;
+    keys_.Click(kX + 1 + j * (kWidth + 2) + 5, kY + 1 + i);
+  }
+  void Wheel(bool up) {
+    keys_.PushMouse(up ? platform::MouseKind::WheelUp : platform::MouseKind::WheelDown, 40, 6);
+  }
+  void Open() { PickList(kX, kY, kRows, kCols, kWidth, result_, "Pick ", "a name", " now", 0); }
+};
+
+TEST_F(PickListMouse, AClickMovesTheBarAndASecondOneChooses) {
+  Fill(12, 3);
+  ClickItem(7);
+  ClickItem(7);
+  Open();
+  EXPECT_EQ(result_.View(), "ITEM7");
+  EXPECT_EQ(Pick().PickChoice, 7);
+  EXPECT_EQ(keys_.Waits(), 2);
+  // The bar stays on the chosen item, as after Enter.
+  EXPECT_EQ(AttrPicture(kColours, kPage),
+            Picture({
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+                "ggggggggggggggggggggggggggggggggggggggiiiiiiiggggggggggggggggggggggggggggggg",
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+            }));
+}
+
+TEST_F(PickListMouse, AClickOnTheBarsItemChoosesAtOnce) {
+  Fill(12, 3);
+  ClickItem(3);
+  Open();
+  EXPECT_EQ(result_.View(), "ITEM3");
+  EXPECT_EQ(keys_.Waits(), 1);
+}
+
+// The screen after a click is the one the arrow keys leave for the same move.
+TEST_F(PickListMouse, TheMoveIsDrawnAsTheArrowKeysDrawIt) {
+  Fill(12, 1);
+  keys_.Push({Right, Down, Enter});
+  Open();
+  const Memory byKeys = keys_.Screens[2];
+  SetUp();
+  Fill(12, 1);
+  ClickItem(6);
+  keys_.Push({Enter});
+  Open();
+  EXPECT_EQ(keys_.Screens[1], byKeys);
+}
+
+TEST_F(PickListMouse, ItemsOfAScrolledPageAndTheWheel) {
+  Fill(40, 1);
+  keys_.Push({PgDn, PgDn});  // items 9..20 shown, the bar on 17
+  ClickItem(10, 9);
+  Wheel(false);  // Down: 14
+  Wheel(false);  // Down: 18
+  Wheel(true);   // Up: 14
+  keys_.Push({Enter});
+  Open();
+  EXPECT_EQ(result_.View(), "ITEM14");
+}
+
+TEST_F(PickListMouse, ClicksOffTheItemsDoNothing) {
+  Fill(6, 2);
+  // Empty cells of the grid, the frame, the title, the footer, the screen outside.
+  for (auto [column, row] :
+       {std::pair{60, 6}, {3, 7}, {1, 5}, {78, 5}, {40, 4}, {40, 8}, {5, 3}, {40, 12}, {80, 25}}) {
+    keys_.Click(column, row);
+  }
+  keys_.Push({Enter});
+  Open();
+  EXPECT_EQ(result_.View(), "ITEM2");
+  EXPECT_EQ(keys_.Screens.front(), keys_.Screens.back());
+  EXPECT_EQ(platform::Display().Bells, 0);
+}
+
+// The screen's footer maps its clicks to keys: menu keys act, the rest is ignored.
+TEST_F(PickListMouse, FooterClicksActAsTheirKeys) {
+  SetFooterClicks([](int column, int row) -> std::uint16_t {
+    if (row != 24) return 0;
+    return column < 10 ? F1 : column < 20 ? F9 : column < 30 ? PgDn : F10;
+  });
+  Fill(40, 1);
+  keys_.Click(15, 24);  // F9: not a menu key
+  keys_.Click(5, 24);   // F1: the help page
+  keys_.Click(5, 10);   // any click takes it away
+  keys_.Click(25, 24);  // PgDn
+  keys_.Click(35, 24);  // F10
+  Open();
+  ASSERT_EQ(keys_.Screens.size(), 5u);
+  EXPECT_EQ(ScreenPicture(keys_.Screens[2], {.Top = 3, .Bottom = 4}),
+            Picture({
+                "╔══════════════════════════════════════════════════════════════════════════════╗",
+                "║ STEP 1. Select the database hierarchy.                                       ║",
+            }));
+  EXPECT_EQ(keys_.Screens[3], keys_.Screens[0]);
+  EXPECT_EQ(Pick().PickChoice, 9);
+  EXPECT_TRUE(Pick().Aborted);
+  EXPECT_TRUE(result_.Empty());
+}
+
 // With no items the list is only its box and title, and reads no key.
 TEST_F(PickListTest, NoItemsIsAPromptBox) {
   const Picture box = {

@@ -8,6 +8,8 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include "platform/key_codes.h"
+
 namespace platform {
 namespace {
 
@@ -57,10 +59,10 @@ TEST(KeyDecoder, EscWithACharacter) {
     std::optional<std::uint16_t> code;
   };
   const Case cases[] = {
-      {U'1', 0x3B00},     {U'2', 0x3C00},       {U'3', 0x3D00}, {U'4', 0x3E00},
-      {U'5', 0x3F00},     {U'6', 0x4000},       {U'7', 0x4100}, {U'8', 0x4200},
-      {U'9', 0x4300},     {U'0', 0x4400},       {U'c', 0x2E00}, {U'C', 0x2E00},
-      {U'x', 0x2D00},     {U'-', 0x8200},       {U'=', 0x8300}, {U'/', std::nullopt},
+      {U'1', keys::F1},   {U'2', keys::F2},     {U'3', keys::F3},   {U'4', keys::F4},
+      {U'5', keys::F5},   {U'6', keys::F6},     {U'7', keys::F7},   {U'8', keys::F8},
+      {U'9', keys::F9},   {U'0', keys::F10},    {U'c', keys::AltC}, {U'C', keys::AltC},
+      {U'x', 0x2D00},     {U'-', 0x8200},       {U'=', 0x8300},     {U'/', std::nullopt},
       {27, std::nullopt}, {U' ', std::nullopt},
   };
   for (const Case& c : cases) {
@@ -68,7 +70,7 @@ TEST(KeyDecoder, EscWithACharacter) {
     std::string bytes = "\033";
     bytes.push_back(static_cast<char>(c.ch));
     EXPECT_TRUE(KeyBytesComplete(bytes)) << testing::PrintToString(bytes);
-    EXPECT_EQ(DecodeKeyBytes(bytes), c.code.value_or(c.ch == 27 ? 0x011B : 0))
+    EXPECT_EQ(DecodeKeyBytes(bytes), c.code.value_or(c.ch == 27 ? keys::Esc : 0))
         << testing::PrintToString(bytes);
   }
 }
@@ -80,61 +82,61 @@ TEST(KeyDecoder, CursesKeys) {
     std::uint16_t code;
   };
   const Case cases[] = {
-      {KEY_F(1), "KEY_F(1)", 0x3B00},
-      {KEY_F(5), "KEY_F(5)", 0x3F00},
-      {KEY_F(10), "KEY_F(10)", 0x4400},
-      {KEY_UP, "KEY_UP", 0x4800},
-      {KEY_DOWN, "KEY_DOWN", 0x5000},
-      {KEY_LEFT, "KEY_LEFT", 0x4B00},
-      {KEY_RIGHT, "KEY_RIGHT", 0x4D00},
-      {KEY_HOME, "KEY_HOME", 0x4700},
-      {KEY_FIND, "KEY_FIND", 0x4700},
-      {KEY_END, "KEY_END", 0x4F00},
-      {KEY_SELECT, "KEY_SELECT", 0x4F00},
-      {KEY_PPAGE, "KEY_PPAGE", 0x4900},
-      {KEY_NPAGE, "KEY_NPAGE", 0x5100},
-      {KEY_IC, "KEY_IC", 0x5200},
-      {KEY_DC, "KEY_DC", 0x5300},
-      {KEY_BACKSPACE, "KEY_BACKSPACE", 0x0E08},
-      {KEY_BTAB, "KEY_BTAB", 0x0F00},
-      {KEY_ENTER, "KEY_ENTER", 0x1C0D},
+      {KEY_F(1), "KEY_F(1)", keys::F1},
+      {KEY_F(5), "KEY_F(5)", keys::F5},
+      {KEY_F(10), "KEY_F(10)", keys::F10},
+      {KEY_UP, "KEY_UP", keys::Up},
+      {KEY_DOWN, "KEY_DOWN", keys::Down},
+      {KEY_LEFT, "KEY_LEFT", keys::Left},
+      {KEY_RIGHT, "KEY_RIGHT", keys::Right},
+      {KEY_HOME, "KEY_HOME", keys::Home},
+      {KEY_FIND, "KEY_FIND", keys::Home},
+      {KEY_END, "KEY_END", keys::End},
+      {KEY_SELECT, "KEY_SELECT", keys::End},
+      {KEY_PPAGE, "KEY_PPAGE", keys::PgUp},
+      {KEY_NPAGE, "KEY_NPAGE", keys::PgDn},
+      {KEY_IC, "KEY_IC", keys::Ins},
+      {KEY_DC, "KEY_DC", keys::Del},
+      {KEY_BACKSPACE, "KEY_BACKSPACE", keys::Backspace},
+      {KEY_BTAB, "KEY_BTAB", keys::ShiftTab},
+      {KEY_ENTER, "KEY_ENTER", keys::Enter},
       // what terminfo entries give for keys of the PC keyboard
-      {KEY_F(0), "KEY_F(0)", 0x4400},
-      {KEY_HELP, "KEY_HELP", 0x3B00},
-      {KEY_EOL, "KEY_EOL", 0x7500},  // rxvt's Ctrl-End
-      {KEY_SR, "KEY_SR", 0x4800},
-      {KEY_SF, "KEY_SF", 0x5000},
-      {KEY_SLEFT, "KEY_SLEFT", 0x4B00},
-      {KEY_SRIGHT, "KEY_SRIGHT", 0x4D00},
-      {KEY_SHOME, "KEY_SHOME", 0x4700},
-      {KEY_SFIND, "KEY_SFIND", 0x4700},
-      {KEY_A1, "KEY_A1", 0x4700},
-      {KEY_SEND, "KEY_SEND", 0x4F00},
-      {KEY_LL, "KEY_LL", 0x4F00},
-      {KEY_C1, "KEY_C1", 0x4F00},
-      {KEY_SPREVIOUS, "KEY_SPREVIOUS", 0x4900},
-      {KEY_PREVIOUS, "KEY_PREVIOUS", 0x4900},
-      {KEY_A3, "KEY_A3", 0x4900},
-      {KEY_SNEXT, "KEY_SNEXT", 0x5100},
-      {KEY_NEXT, "KEY_NEXT", 0x5100},
-      {KEY_C3, "KEY_C3", 0x5100},
-      {KEY_B2, "KEY_B2", 0x4C00},
-      {KEY_BEG, "KEY_BEG", 0x4C00},
-      {KEY_SIC, "KEY_SIC", 0x5200},
-      {KEY_SDC, "KEY_SDC", 0x5300},
-      {KEY_CANCEL, "KEY_CANCEL", 0x011B},
-      {KEY_SUSPEND, "KEY_SUSPEND", 0x2C1A},  // the linux console names Ctrl-Z so
+      {KEY_F(0), "KEY_F(0)", keys::F10},
+      {KEY_HELP, "KEY_HELP", keys::F1},
+      {KEY_EOL, "KEY_EOL", keys::CtrlEnd},  // rxvt's Ctrl-End
+      {KEY_SR, "KEY_SR", keys::Up},
+      {KEY_SF, "KEY_SF", keys::Down},
+      {KEY_SLEFT, "KEY_SLEFT", keys::Left},
+      {KEY_SRIGHT, "KEY_SRIGHT", keys::Right},
+      {KEY_SHOME, "KEY_SHOME", keys::Home},
+      {KEY_SFIND, "KEY_SFIND", keys::Home},
+      {KEY_A1, "KEY_A1", keys::Home},
+      {KEY_SEND, "KEY_SEND", keys::End},
+      {KEY_LL, "KEY_LL", keys::End},
+      {KEY_C1, "KEY_C1", keys::End},
+      {KEY_SPREVIOUS, "KEY_SPREVIOUS", keys::PgUp},
+      {KEY_PREVIOUS, "KEY_PREVIOUS", keys::PgUp},
+      {KEY_A3, "KEY_A3", keys::PgUp},
+      {KEY_SNEXT, "KEY_SNEXT", keys::PgDn},
+      {KEY_NEXT, "KEY_NEXT", keys::PgDn},
+      {KEY_C3, "KEY_C3", keys::PgDn},
+      {KEY_B2, "KEY_B2", keys::Center},
+      {KEY_BEG, "KEY_BEG", keys::Center},
+      {KEY_SIC, "KEY_SIC", keys::Ins},
+      {KEY_SDC, "KEY_SDC", keys::Del},
+      {KEY_CANCEL, "KEY_CANCEL", keys::Esc},
+      {KEY_SUSPEND, "KEY_SUSPEND", keys::CtrlZ},  // the linux console names Ctrl-Z so
       // extended keys: their numbers differ between terminals, their names do not
-      {553, "kLFT5", 0x7300},
-      {550, "kLFT5", 0x7300},
-      {568, "kRIT5", 0x7400},
-      {540, "kHOM5", 0x7700},
-      {535, "kEND5", 0x7500},
-      {563, "kPRV5", 0x8400},
-      {558, "kNXT5", 0x7600},
-      {600, "kcbt2", 0x0F00},
-      {571, "kUP", 0x4800},
-      {530, "kDN", 0x5000},
+      {553, "kLFT5", keys::CtrlLeft},
+      {550, "kLFT5", keys::CtrlLeft},
+      {568, "kRIT5", keys::CtrlRight},
+      {540, "kHOM5", keys::CtrlHome},
+      {535, "kEND5", keys::CtrlEnd},
+      {563, "kPRV5", keys::CtrlPgUp},
+      {558, "kNXT5", keys::CtrlPgDn},
+      {600, "kcbt2", keys::ShiftTab},
+      {571, "kUP", keys::Up},
+      {530, "kDN", keys::Down},
   };
   for (const Case& c : cases) EXPECT_EQ(CursesKeyCode(c.key, c.name), c.code) << c.name;
   EXPECT_FALSE(CursesKeyCode(KEY_RESIZE, "KEY_RESIZE").has_value());
@@ -170,21 +172,25 @@ TEST(KeyDecoder, RawBytes) {
     std::uint16_t code;
   };
   const Case cases[] = {
-      {"\033[21~", true, 0x4400},                          // F10
-      {"\033OP", true, 0x3B00},                            // F1
-      {"\033[[A", true, 0x3B00},                           // F1 on the linux console
-      {"\033[1;5D", true, 0x7300},                         // Ctrl-Left
-      {"\033Od", true, 0x7300},                            // Ctrl-Left under rxvt
-      {"\033[7^", true, 0x7700},                           // Ctrl-Home under rxvt
-      {"\033[8^", true, 0x7500},                           // Ctrl-End under rxvt
-      {"\033", false, 0x011B},                             // a lone Esc, ended by the timeout
-      {"\033c", true, 0x2E00},                             // Alt-C
-      {"\033\033", true, 0x011B},  {"\033[99~", true, 0},  // unknown, but whole
-      {"\033[1;5", false, 0},      {"x", true, 0x2D78},
-      {"\r", true, 0x1C0D},        {"\x7f", true, 0x0E08},
-      {"\xc3\xa9", true, 0x0082},                                   // é
-      {"\xc3", false, 0},          {"\xe2\x95\x94", true, 0x00C9},  // ╔
-      {"\xe2\x82\xac", true, 0},                                    // € is not in code page 437
+      {"\033[21~", true, keys::F10},        // F10
+      {"\033OP", true, keys::F1},           // F1
+      {"\033[[A", true, keys::F1},          // F1 on the linux console
+      {"\033[1;5D", true, keys::CtrlLeft},  // Ctrl-Left
+      {"\033Od", true, keys::CtrlLeft},     // Ctrl-Left under rxvt
+      {"\033[7^", true, keys::CtrlHome},    // Ctrl-Home under rxvt
+      {"\033[8^", true, keys::CtrlEnd},     // Ctrl-End under rxvt
+      {"\033", false, keys::Esc},           // a lone Esc, ended by the timeout
+      {"\033c", true, keys::AltC},          // Alt-C
+      {"\033\033", true, keys::Esc},
+      {"\033[99~", true, 0},  // unknown, but whole
+      {"\033[1;5", false, 0},
+      {"x", true, 0x2D78},
+      {"\r", true, keys::Enter},
+      {"\x7f", true, keys::Backspace},
+      {"\xc3\xa9", true, 0x0082},  // é
+      {"\xc3", false, 0},
+      {"\xe2\x95\x94", true, 0x00C9},  // ╔
+      {"\xe2\x82\xac", true, 0},       // € is not in code page 437
       {"\xe2\x95", false, 0},
   };
   for (const Case& c : cases) {

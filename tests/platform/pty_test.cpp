@@ -183,8 +183,9 @@ TEST(LineConsole, EchoIsMadeSafe) {
 }
 
 class TerminalTest : public ::testing::Test {
- protected:
+ public:
   virtual const char* Term() const { return "xterm-256color"; }
+  virtual bool Mouse() const { return true; }
   void SetUp() override {
     setenv("TERM", Term(), 1);
     unsetenv("NO_COLOR");
@@ -193,13 +194,21 @@ class TerminalTest : public ::testing::Test {
     tcgetattr(pty_.Slave(), &saved_);
     backend_ = std::make_unique<TerminalBackend>(pty_.Slave(), saved_);
     std::string why;
-    ASSERT_TRUE(backend_->Start(why)) << why;
+    ASSERT_TRUE(backend_->Start(why, Mouse())) << why;
   }
   void TearDown() override { backend_.reset(); }
   std::uint16_t Key() {
     KeyEvent e = backend_->ReadKey();
     EXPECT_EQ(e.Outcome, KeyOutcome::Key);
     return e.Code;
+  }
+  // The next input, which must be a mouse event, as "kind column row".
+  std::string MouseInput() {
+    KeyEvent e = backend_->ReadKey();
+    if (e.Outcome != KeyOutcome::Mouse) return "not a mouse event";
+    static const char* const kinds[] = {"click", "up", "down"};
+    return std::string(kinds[static_cast<int>(e.Mouse.Kind)]) + " " +
+           std::to_string(e.Mouse.Column) + " " + std::to_string(e.Mouse.Row);
   }
   Pty pty_;
   termios saved_{};
@@ -271,6 +280,96 @@ TEST_F(RxvtTerminalTest, KeysUnderOtherNames) {
   }
 }
 
+// Mouse reports as the terminal sends them, one gesture at a time (bytes of one burst
+// reach ncurses as one gesture): presses of the left button and the wheel arrive at once,
+// with no wait for a double click, each as an event of its own; a burst of two clicks
+// gives both; releases and other buttons are nothing. An x after each shows that nothing
+// more came of it. Giving the terminal back switches reporting off.
+struct MouseCase {
+  std::string bytes;
+  std::vector<std::string> events;
+};
+
+void CheckMouseCases(TerminalTest& test, Pty& pty, const std::vector<MouseCase>& cases) {
+  for (const MouseCase& c : cases) {
+    pty.Type(c.bytes);
+    for (const std::string& e : c.events)
+      EXPECT_EQ(test.MouseInput(), e) << testing::PrintToString(c.bytes);
+    pty.Type("x");
+    EXPECT_EQ(test.Key(), 0x2D78) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(TerminalTest, MouseReportsSgr) {
+  CheckMouseCases(*this, pty_,
+                  {
+                      {"\033[<0;22;5M", {"click 22 5"}},
+                      {"\033[<0;22;5m", {}},
+                      {"\033[<0;1;1M\033[<0;1;1m", {"click 1 1"}},
+                      {"\033[<0;80;25M\033[<0;80;25m\033[<0;80;25M\033[<0;80;25m",
+                       {"click 80 25", "click 80 25"}},
+                      {"\033[<64;40;12M", {"up 40 12"}},
+                      {"\033[<65;3;4M", {"down 3 4"}},
+                      {"\033[<2;9;9M\033[<2;9;9m", {}},
+                  });
+  EXPECT_NE(pty_.TakeOutput().find("\033[?1006;1000h"), std::string::npos);
+  // A mouse event is not a waiting key.
+  pty_.Type("\033[<0;3;3M");
+  pty_.WaitArrived(1);
+  EXPECT_FALSE(backend_->KeyWaiting());
+  backend_->Stop();
+  EXPECT_NE(pty_.TakeOutput().find("\033[?1006;1000l"), std::string::npos);
+}
+
+// The older X10 form (tmux, screen, the linux console): ESC [ M and three bytes, each the
+// value + 32: button (3 a release, 64 and 65 the wheel), column, row.
+class X10TerminalTest : public TerminalTest {
+ protected:
+  const char* Term() const override { return "tmux-256color"; }
+};
+
+std::string X10(int button, int column, int row) {
+  return std::string("\033[M") + char(32 + button) + char(32 + column) + char(32 + row);
+}
+
+TEST_F(X10TerminalTest, MouseReportsX10) {
+  CheckMouseCases(*this, pty_,
+                  {
+                      {X10(0, 22, 5) + X10(3, 22, 5), {"click 22 5"}},
+                      {X10(64, 1, 2), {"up 1 2"}},
+                      {X10(65, 80, 25), {"down 80 25"}},
+                      {X10(2, 9, 9) + X10(3, 9, 9), {}},
+                  });
+  EXPECT_NE(pty_.TakeOutput().find("\033[?1000h"), std::string::npos);
+  backend_->Stop();
+  EXPECT_NE(pty_.TakeOutput().find("\033[?1000l"), std::string::npos);
+}
+
+// With the mouse left off, reporting is never asked for, and a report that comes anyway
+// is no key.
+class NoMouseTerminalTest : public TerminalTest {
+ protected:
+  bool Mouse() const override { return false; }
+};
+
+TEST_F(NoMouseTerminalTest, NoReportingAndNoStrayKeys) {
+  pty_.Type("\033[<0;22;5Mx");
+  EXPECT_EQ(Key(), 0x2D78);
+  EXPECT_EQ(pty_.TakeOutput().find("\033[?1006;1000h"), std::string::npos);
+  EXPECT_FALSE(backend_->MouseReporting());
+}
+
+class NoMouseX10TerminalTest : public NoMouseTerminalTest {
+ protected:
+  const char* Term() const override { return "tmux-256color"; }
+};
+
+TEST_F(NoMouseX10TerminalTest, NoReportingAndNoStrayKeys) {
+  pty_.Type(X10(0, 22, 5) + X10(3, 22, 5) + "x");
+  EXPECT_EQ(Key(), 0x2D78);
+  EXPECT_EQ(pty_.TakeOutput().find("\033[?1000h"), std::string::npos);
+}
+
 TEST_F(TerminalTest, KeyWaitingSeesTypedKeysWithoutLosingThem) {
   EXPECT_FALSE(backend_->KeyWaiting());
   pty_.Type("\033[6~x");
@@ -323,7 +422,7 @@ TEST_F(TerminalTest, TooSmallShowsANoticeDropsKeysAndGrowingBackRedraws) {
     raise(SIGWINCH);
     std::string smallOutput;
     std::thread grower([&] {
-      pty_.Type("y");  // typed at the notice: dropped
+      pty_.Type("y\033[<0;5;5M");  // typed and clicked at the notice: dropped
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       pty_.WaitTaken();
       smallOutput = pty_.TakeOutput();

@@ -1,6 +1,6 @@
-// The tests' keyboard: key codes (or other outcomes of a key wait) from a queue, and a
-// record of the screen as it stood at every key wait. An empty queue ends the wait as a
-// terminal gone, so a test never hangs.
+// The tests' keyboard: key codes, mouse events (or other outcomes of a key wait) from a queue, and
+// a record of the screen as it stood at every key wait. An empty queue ends the wait as a terminal
+// gone, so a test never hangs.
 #pragma once
 
 #include <array>
@@ -45,6 +45,13 @@ class KeyQueue : public platform::Backend {
   void Type(std::string_view text) {
     for (char c : text) Push(Char(c));
   }
+  // A mouse event at a screen cell (column 1..80, row 1..25).
+  void PushMouse(platform::MouseKind kind, int column, int row) {
+    platform::KeyEvent e{platform::KeyOutcome::Mouse, 0};
+    e.Mouse = {kind, column, row};
+    queue_.push_back(e);
+  }
+  void Click(int column, int row) { PushMouse(platform::MouseKind::Click, column, row); }
   // A wait that ends without a key (interrupted, gone).
   void PushOutcome(platform::KeyOutcome outcome) { queue_.push_back({outcome, 0}); }
 
@@ -61,9 +68,14 @@ class KeyQueue : public platform::Backend {
     const platform::KeyEvent e = queue_.front();
     queue_.pop_front();
     if (e.Outcome == platform::KeyOutcome::Key) ++keysRead_;
+    if (e.Outcome == platform::KeyOutcome::Key || e.Outcome == platform::KeyOutcome::Mouse)
+      ++taken_;
     return e;
   }
+  // As the terminal does, mouse events in front of a waiting key are dropped.
   bool KeyWaiting() override {
+    while (!queue_.empty() && queue_.front().Outcome == platform::KeyOutcome::Mouse)
+      queue_.pop_front();
     return !queue_.empty() && queue_.front().Outcome == platform::KeyOutcome::Key &&
            !IsPause(queue_.front());
   }
@@ -73,6 +85,8 @@ class KeyQueue : public platform::Backend {
   // Key waits so far, and the keys they took.
   int Waits() const { return waits_; }
   int KeysRead() const { return keysRead_; }
+  // Keys and mouse events taken so far.
+  int Taken() const { return taken_; }
 
   // Run at every key wait with its number (0 for the first), before the screen is kept.
   std::function<void(int)> OnWait;
@@ -90,6 +104,7 @@ class KeyQueue : public platform::Backend {
   std::deque<platform::KeyEvent> queue_;
   int waits_ = 0;
   int keysRead_ = 0;
+  int taken_ = 0;
 };
 
 // Installs a backend for the life of the object and puts the previous one back.

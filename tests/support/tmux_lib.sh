@@ -81,8 +81,8 @@ stty -a >'$work/$s.stty' 2>&1; echo \$rc >'$work/$s.rc'; sleep 120"
 # terminal_given_back PREFIX SESSION: the terminal of SESSION as the program found it.
 # The shell around the program wrote `stty -g` to PREFIX.before before it and to
 # PREFIX.after after it; the whole state must be alike (every mode, every control
-# character), the cursor shown and the alternate screen left. Prints what differs;
-# false when anything does.
+# character), the cursor shown, the alternate screen left and mouse reporting off.
+# Prints what differs; false when anything does.
 terminal_given_back() {
   local prefix=$1 s=$2 ok=0
   wait_until 10 test -s "$prefix.after" || {
@@ -99,6 +99,10 @@ terminal_given_back() {
   }
   [ "$(t display -p -t "$s" '#{alternate_on}')" = 0 ] || {
     echo "left in the alternate screen"
+    ok=1
+  }
+  [ "$(t display -p -t "$s" '#{mouse_any_flag}#{mouse_sgr_flag}')" = 00 ] || {
+    echo "mouse reporting left on"
     ok=1
   }
   return $ok

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dbdef/definition_screen.h"
 #include "tests/dbdef/steps/steps_fixture.h"
 
 namespace dbdef::test {
@@ -167,6 +168,77 @@ TEST_F(NavigationTest, TheQuestionNamesTheFirstLevelNotDefined) {
               std::string::npos);
     EXPECT_EQ(RowOf(keys_.Screens[6], 4), RowOf(keys_.Screens[1], 4));
   }
+}
+
+// A click on a key label of row 24 is that key; on the blanks between the labels, on other
+// rows and at the question it does nothing.
+TEST_F(NavigationTest, ClicksOnTheKeyLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> clicks;  // column, row
+    bool result;
+    int level;
+    int freed;
+  };
+  const std::vector<Case> cases = {
+      {"F9=Enter info", {{13, 24}}, false, 2, 2},
+      {"the last cell of F9=Enter info", {{25, 24}}, false, 2, 2},
+      {"F10=Exit", {{37, 24}}, true, 2, 0},
+      {"PgUp=prev level, then F9", {{46, 24}, {20, 24}}, false, 1, 1},
+      {"PgDn=next level, then F10", {{78, 24}, {30, 24}}, true, 3, 0},
+      {"F1=Help, a click takes it away, then F10", {{3, 24}, {60, 10}, {33, 24}}, true, 2, 0},
+      {"blanks, other rows, then F9",
+       {{1, 24},
+        {2, 24},
+        {10, 24},
+        {28, 24},
+        {42, 24},
+        {62, 24},
+        {79, 24},
+        {15, 25},
+        {15, 23},
+        {13, 24}},
+       false,
+       2,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    DefinedLevels(3);
+    for (auto [column, row] : c.clicks) keys_.Click(column, row);
+    EXPECT_EQ(Navigate(2), c.result);
+    EXPECT_EQ(keys_.Pending(), 0u);
+    EXPECT_EQ(level_, c.level);
+    EXPECT_EQ(platform::Display().Bells, 0);
+    for (int d = 1; d <= 3; ++d) EXPECT_EQ(Model().Databases[d].Free, d == c.freed) << d;
+  }
+}
+
+// Only the labels the screen shows count: the steps' key line has F1 and F10 alone.
+TEST_F(NavigationTest, OnlyShownLabelsCount) {
+  DefinedLevels(1);
+  DrawDefinitionScreen();
+  EXPECT_EQ(KeyLineClick(5, 24), keys::F1);
+  EXPECT_EQ(KeyLineClick(32, 24), keys::F10);
+  EXPECT_EQ(KeyLineClick(15, 24), 0);
+  EXPECT_EQ(KeyLineClick(50, 24), 0);
+  EXPECT_EQ(KeyLineClick(70, 24), 0);
+}
+
+TEST_F(NavigationTest, TheQuestionIgnoresTheMouse) {
+  DefinedLevels(2);
+  Model().Levels[2].Defined = false;
+  keys_.Push({keys::F10});
+  keys_.Click(2, 25);
+  keys_.Click(74, 25);  // the "Y" of "(Y/N)"
+  keys_.Click(33, 24);
+  keys_.PushMouse(platform::MouseKind::WheelDown, 40, 25);
+  keys_.Push({Char('n')});
+  EXPECT_FALSE(Navigate(1));
+  EXPECT_EQ(level_, 2);
+  EXPECT_EQ(keys_.Pending(), 0u);
+  EXPECT_EQ(platform::Display().Bells, 1);
 }
 
 TEST_F(NavigationTest, YesAbandonsTheDefinitionWithError8) {

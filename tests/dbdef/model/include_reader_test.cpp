@@ -270,5 +270,32 @@ TEST(OptionsTest, OptionsComeBeforeTheArgumentsAndAWrongUseIsNamed) {
   Options() = RunOptions{};
 }
 
+TEST(OptionsTest, NoMouseIsAnOptionOnlyBeforeTheArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    int first;
+    bool noMouse;
+  };
+  const Case cases[] = {
+      {{"--no-mouse", "a.inc", "p.par"}, 2, true},
+      {{"--from", "o", "--no-mouse", "--batch", "a", "p"}, 5, true},
+      {{"a.inc", "--no-mouse"}, 1, false},
+      {{"--", "--no-mouse", "p.par"}, 2, false},
+  };
+  for (const Case& c : cases) {
+    Options() = RunOptions{};
+    std::vector<std::string> args = c.args;
+    std::string program = "dbdef";
+    std::vector<char*> argv = {program.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string why;
+    EXPECT_EQ(TakeOptions(static_cast<int>(args.size()) + 1, argv.data(), why), c.first);
+    EXPECT_EQ(Options().NoMouse, c.noMouse) << c.args[0];
+    EXPECT_EQ(why, "");
+  }
+  Options() = RunOptions{};
+}
+
 }  // namespace
 }  // namespace dbdef::test

@@ -15,6 +15,11 @@
 #   alt-digits      the worked example with a lone Esc ending a description and Alt-0 (as
 #                   tmux sends M-0) for F10: the 27 lines, exit 0
 #   alt-f10-yes     Esc then 0 (Alt-0) in the first menu, M-0, Y: error 8
+#   mouse-sgr       the worked example clicked through (items, the footer's F1, PgDn and
+#                   F10 labels, a help page), xterm's SGR reports: the 27 lines, exit 0
+#   mouse-x10       the same with the older X10 reports (TERM=tmux-256color)
+#   mouse-ignored   clicks at the Y/N question and in the description editor do nothing
+#   no-mouse        --no-mouse, then DBDEF_NO_MOUSE=1: reporting never switched on
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -56,6 +61,9 @@ case $scenario in
 esac
 
 # --- tmux --------------------------------------------------------------------------------
+term=xterm-256color
+[ "$scenario" = mouse-x10 ] && term=tmux-256color
+[ "$scenario" = no-mouse ] && from="--no-mouse $from"
 tmux_option escape-time 0
 tmux_option remain-on-exit on
 cat >"$tmp/run.sh" <<'SCRIPT'
@@ -72,7 +80,7 @@ echo "$rc" >"$1.rc"
 exec sleep 3600 # the pane stays alive for the checks; the server's end takes it down
 SCRIPT
 t new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env TERM=xterm-256color bash $tmp/run.sh $tmp/dbdef $dbdef $from $inc $work/dbdef.par"
+  "env TERM=$term bash $tmp/run.sh $tmp/dbdef $dbdef $from $inc $work/dbdef.par"
 
 screen() { t capture-pane -p -t e2e; }
 wait_for() {  # wait_for TEXT [ROW]: until TEXT shows (on ROW, 1-based), at most 10 s
@@ -149,6 +157,115 @@ level2() {
   keys Enter
   wait_for "Create Index B:" 3
   keys Enter
+  wait_for "Press key to make selection" 6
+}
+
+# --- the mouse ---------------------------------------------------------------------------
+# click COLUMN ROW: a press and a release of the left button, in the form of $term.
+hex() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
+click() {
+  # shellcheck disable=SC2046 # the words of hex bytes
+  if [ "$term" = tmux-256color ]; then
+    t send-keys -t e2e -H 1b 5b 4d 20 $(printf '%x %x' $((32 + $1)) $((32 + $2))) \
+      1b 5b 4d 23 $(printf '%x %x' $((32 + $1)) $((32 + $2)))
+  else
+    t send-keys -t e2e -H $(hex $'\e'"[<0;$1;$2M") $(hex $'\e'"[<0;$1;$2m")
+  fi
+}
+# The menu's items on rows 5..7: "NAME COLUMN ROW" each, "*" before the one under the bar.
+menu_items() {
+  t capture-pane -p -e -t e2e | sed -n 5,7p | python3 -c '
+import re, sys
+for row, line in enumerate(sys.stdin, start=5):
+    col, bar = 1, False
+    for part in re.split(r"(\x1b\[[0-9;]*m)", line.rstrip("\n")):
+        if part.startswith("\x1b["):
+            codes = part[2:-1].split(";")
+            if "47" in codes: bar = True
+            elif "49" in codes or any(c.startswith("4") and len(c) == 2 for c in codes): bar = False
+            continue
+        for m in re.finditer(r"\S+", part):
+            if m.group() != "\u2502":
+                print(("*" if bar else "") + m.group(), col + m.start(), row)
+        col += len(part)
+'
+}
+# choose NAME: clicks the item; a second click when the first only moved the bar there.
+choose() {
+  local name=$1 entry col row i
+  entry=$(menu_items | grep -E "^\*?$(printf '%s' "$name" | sed 's/[][\.*^$]/\\&/g') " | head -1)
+  [ -n "$entry" ] || fail "no item $name in the menu"
+  read -r _ col row <<<"$entry"
+  if [ "${entry:0:1}" != "*" ]; then
+    click "$col" "$row"
+    for ((i = 0; i < 100; i++)); do
+      menu_items | grep -qE "^\*$(printf '%s' "$name" | sed 's/[][\.*^$]/\\&/g') " && break
+      sleep 0.05
+    done
+    [ $i -lt 100 ] || fail "the bar did not move to $name"
+  fi
+  click "$col" "$row"
+}
+# The item under the bar chosen with a click.
+choose_bar() {
+  local entry
+  entry=$(menu_items | grep '^\*' | head -1)
+  [ -n "$entry" ] || fail "no bar in the menu"
+  choose "${entry%% *}"
+}
+mouse_level1() {
+  wait_for "Select level 1 database for this application:" 3
+  # F1=Help on the footer shows the step's page; a click takes it away.
+  click 5 24
+  wait_for "STEP 1. Select the database hierarchy." 4
+  click 40 12
+  wait_for "Select level 1 database for this application:" 3
+  choose CUSTOMER
+  wait_for "Select the data entry screens for database CUSTOMER:" 3
+  choose CUSTSCR
+  wait_for "CUSTSCR" 12
+  choose "<Exit>"
+  wait_for "Select the search criteria screen for database CUSTOMER:" 3
+  choose_bar
+  wait_for "Create Index A: Select up to 10 index fields to sort database CUSTOMER:" 3
+  choose CUSTNO
+  wait_for "CUSTNO" 18
+  choose_bar
+  wait_for "Enter string describing index file A:" 3
+  type_text "Customers by number"
+  keys Enter
+  wait_for "Create Index B:" 3
+  choose NAME
+  wait_for "NAME" 20
+  choose CITY
+  wait_for "NAME+CITY" 20
+  choose_bar
+  wait_for "Enter string describing index file B:" 3
+  type_text "Customers by name"
+  keys Enter
+  wait_for "Create Index C:" 3
+  choose_bar
+  wait_for "Press key to make selection" 6
+}
+mouse_level2() {
+  wait_for "Select the data entry screens for database ORDERS:" 3
+  wait_for "Database level 2: ORDERS" 11
+  choose ORDSCR
+  wait_for "ORDSCR" 12
+  choose_bar
+  wait_for "Which field links database CUSTOMER with database ORDERS?" 3
+  choose_bar
+  wait_for "Select the search criteria screen for database ORDERS:" 3
+  choose ORDSRCH
+  wait_for "Create Index A: Select up to 10 index fields to sort database ORDERS:" 3
+  choose ORDNO
+  wait_for "STR(ORDNO,6,0)" 18
+  choose_bar
+  wait_for "Enter string describing index file A:" 3
+  type_text "Orders by number"
+  keys Enter
+  wait_for "Create Index B:" 3
+  choose_bar
   wait_for "Press key to make selection" 6
 }
 
@@ -240,6 +357,80 @@ case $scenario in
     keys F10
     expected_27 >"$tmp/expected"
     check_end 0 "$tmp/expected"
+    ;;
+  mouse-sgr | mouse-x10)
+    wait_for "Select level 1 database for this application:" 3
+    [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 1 ] || fail "mouse reporting is off"
+    mouse_level1
+    # F1=Help on the definition screen: page 7; a click takes it away. Then PgDn=next level.
+    click 8 24
+    wait_for "STEP 7. Use one of the following keys:" 4
+    click 70 20
+    wait_for "Press key to make selection" 6
+    click 70 24
+    mouse_level2
+    click 33 24
+    expected_27 >"$tmp/expected"
+    check_end 0 "$tmp/expected"
+    ;;
+  mouse-ignored)
+    wait_for "Select level 1 database for this application:" 3
+    keys Enter Right Right Enter Enter Enter Right Right Enter Enter
+    wait_for "Enter string describing index file A:" 3
+    type_text "Cust"
+    # Clicks and the wheel in the description editor: nothing typed, nothing moved.
+    click 5 24
+    click 30 5
+    click 33 24
+    # shellcheck disable=SC2046 # the words of hex bytes
+    t send-keys -t e2e -H $(hex $'\e[<65;30;5M')
+    type_text "omers by number"
+    keys Enter
+    wait_for "Create Index B:" 3
+    keys Enter
+    wait_for "Press key to make selection" 6
+    screen | sed -n 17p | grep -qF "Index A:  Customers by number " || fail "the description changed"
+    keys F10
+    wait_for "Database level 2 is not fully defined. Cannot generate. Exit anyway? (Y/N)" 25
+    # At the question neither clicks (on its Y, on F10=Exit, on F1=Help) nor the wheel
+    # answer it.
+    click 73 25
+    click 33 24
+    click 5 24
+    # shellcheck disable=SC2046 # the words of hex bytes
+    t send-keys -t e2e -H $(hex $'\e[<64;40;25M')
+    sleep 0.3
+    screen | grep -qF "STEP" && fail "a click showed a help page at the question"
+    screen | sed -n 25p | grep -qF "Exit anyway? (Y/N)" || fail "a click answered the question"
+    keys Y
+    aborted_2 >"$tmp/expected"
+    check_end 8 "$tmp/expected"
+    ;;
+  no-mouse)
+    wait_for "Select level 1 database for this application:" 3
+    [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 0 ] || fail "--no-mouse: reporting is on"
+    keys F10
+    wait_for "Press key to make selection" 6
+    keys F10
+    wait_for "Exit anyway? (Y/N)" 25
+    keys Y
+    aborted_2 >"$tmp/expected"
+    check_end 8 "$tmp/expected"
+    # The environment variable, for the program generator's fixed two arguments.
+    rm -f "$tmp/dbdef.rc" "$tmp/dbdef.after"
+    t kill-session -t e2e
+    printf '%s\r\n' 3 "$work/app\\" CUSTSCR ORDSCR ORDSRCH >"$work/kte\$\$\$\$\$.tmp"
+    (cd "$work" && "$scrscan" GEN "$work\\") || fail "scrscan failed"
+    t new-session -d -s e2e -x 80 -y 25 -c "$work" \
+      "env TERM=$term DBDEF_NO_MOUSE=1 bash $tmp/run.sh $tmp/dbdef $dbdef $inc $work/dbdef.par"
+    wait_for "Select level 1 database for this application:" 3
+    [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 0 ] || fail "DBDEF_NO_MOUSE=1: reporting is on"
+    keys F10
+    wait_for "Press key to make selection" 6
+    keys F10
+    wait_for "Exit anyway? (Y/N)" 25
+    keys Y
+    check_end 8 "$tmp/expected"
     ;;
   *)
     echo "unknown scenario $scenario" >&2

@@ -1,13 +1,15 @@
 // key_probe OUTFILE: starts the display on the terminal, draws a box in code page 437
 // characters, and writes the code of every key that arrives to OUTFILE (one hex code a
-// line) and onto the screen, until Ctrl-Q; Ctrl-K crashes it (SIGSEGV). A wait that ends
-// without a key is written as "END Interrupted" or "END Gone".
+// line) and onto the screen, until Ctrl-Q; Ctrl-K crashes it (SIGSEGV). A mouse event is
+// written as "MOUSE click|up|down COLUMN ROW". A wait that ends without a key is written as
+// "END Interrupted" or "END Gone". With DBDEF_NO_MOUSE=1 mouse reporting stays off.
 // key_probe --line OUTFILE: the plain-line console used before the screen starts: writes
 // a line (with an escape sequence in it, which must not act) and waits for one key.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
   if (out == nullptr) return 2;
   if (line) return LineConsole(out);
   platform::VideoGuard guard;
+  const char* noMouse = std::getenv("DBDEF_NO_MOUSE");
+  platform::SetMouseWanted(noMouse == nullptr || std::string(noMouse) != "1");
   platform::VideoProbe probe = platform::StartVideo();
   if (probe.Mode == platform::kModeInvalid) {
     std::fprintf(out, "INVALID %s\n", probe.Why.c_str());
@@ -92,7 +96,15 @@ int main(int argc, char** argv) {
   int count = 0;
   try {
     for (;;) {
-      std::uint16_t code = platform::BiosReadKey();
+      const platform::KeyEvent e = platform::BiosReadInput();
+      if (e.Outcome == platform::KeyOutcome::Mouse) {
+        static const char* const kinds[] = {"click", "up", "down"};
+        std::fprintf(out, "MOUSE %s %d %d\n", kinds[static_cast<int>(e.Mouse.Kind)], e.Mouse.Column,
+                     e.Mouse.Row);
+        std::fflush(out);
+        continue;
+      }
+      const std::uint16_t code = e.Code;
       if (code == 0x1011) break;           // Ctrl-Q
       if (code == 0x250B) raise(SIGSEGV);  // Ctrl-K
       char hex[16];

@@ -107,7 +107,73 @@ else
   fail "probe did not start"
 fi
 
-# A crash: the terminal is put back before the signal takes its course.
+# The mouse: reports sent into the pane as the terminal would send them, xterm's SGR form
+# under xterm-256color and the older X10 form under tmux-256color. Presses of the left
+# button and the wheel arrive as mouse events, releases and other buttons as nothing,
+# never as keys; clicks at the small-window notice are dropped; reporting is on while the
+# probe runs and off when it has ended.
+hex() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
+sgr() { hex $'\e'"[<$1;$2;$3$4"; }  # button column row M|m
+x10() { printf '1b 5b 4d %x %x %x' $((32 + $1)) $((32 + $2)) $((32 + $3)); }
+mouse_lines() { grep -c '^MOUSE ' "$1" 2>/dev/null; }
+for form in sgr x10; do
+  label="mouse ($form)"
+  s=mouse_$form
+  term=xterm-256color
+  [ $form = x10 ] && term=tmux-256color
+  start_probe "$s" $term C.UTF-8 || continue
+  [ "$(t display -p -t "$s" '#{mouse_any_flag}')" = 1 ] || fail "reporting not switched on"
+  if [ $form = sgr ]; then
+    press() { sgr "$1" "$2" "$3" M; }
+    release() { sgr "$1" "$2" "$3" m; }
+  else
+    press() { x10 "$1" "$2" "$3"; }
+    release() { x10 3 "$2" "$3"; }
+  fi
+  expected=("MOUSE click 22 5" "MOUSE click 1 1" "MOUSE up 80 25" "MOUSE down 40 12")
+  # shellcheck disable=SC2046 # the words of hex bytes
+  {
+    t send-keys -t "$s" -H $(press 0 22 5) $(release 0 22 5)
+    wait_until 5 test "$(mouse_lines "$work/keys.$s")" = 1
+    t send-keys -t "$s" -H $(press 2 9 9) $(release 2 9 9)  # the middle button: nothing
+    t send-keys -t "$s" -H $(press 0 1 1)
+    wait_until 5 test "$(mouse_lines "$work/keys.$s")" = 2
+    t send-keys -t "$s" -H $(release 0 1 1)
+    t send-keys -t "$s" -H $(press 64 80 25)
+    wait_until 5 test "$(mouse_lines "$work/keys.$s")" = 3
+    t send-keys -t "$s" -H $(press 65 40 12)
+    wait_until 5 test "$(mouse_lines "$work/keys.$s")" = 4
+    # At the small-window notice a click is dropped; the key after growing back arrives.
+    t resize-window -t "$s" -x 70 -y 20
+    wait_until 5 screen_has "$s" "Enlarge the window" || fail "no notice"
+    t send-keys -t "$s" -H $(press 0 5 5) $(release 0 5 5)
+    sleep 0.2
+    t resize-window -t "$s" -x 80 -y 25
+    wait_until 5 screen_has "$s" "KEY PROBE READY" || fail "not redrawn"
+    t send-keys -t "$s" a
+    wait_until 5 lines_in "$work/keys.$s" 1 || fail "no key after the notice"
+  }
+  got=$(grep -E '^(MOUSE|[0-9A-F]{4}$)' "$work/keys.$s")
+  want=$(printf '%s\n' "${expected[@]}" 1E61)
+  [ "$got" = "$want" ] || fail "got $(echo "$got" | tr '\n' ,) expected $(echo "$want" | tr '\n' ,)"
+  t send-keys -t "$s" C-q
+  check_restored "$s"
+done
+
+# DBDEF_NO_MOUSE=1: reporting is never switched on.
+label="DBDEF_NO_MOUSE"
+s=nomouse1
+start_in_pane "$s" "env DBDEF_NO_MOUSE=1 TERM=xterm-256color LANG=C.UTF-8 '$probe' '$work/keys.$s'"
+if wait_until 10 screen_has "$s" "KEY PROBE READY"; then
+  [ "$(t display -p -t "$s" '#{mouse_any_flag}')" = 0 ] || fail "reporting switched on"
+  t send-keys -t "$s" C-q
+  check_restored "$s"
+else
+  fail "probe did not start"
+fi
+
+# A crash: the terminal is put back (mouse reporting off too) before the signal takes its
+# course.
 label="SIGSEGV"
 s=crash1
 if start_probe "$s" xterm-256color C.UTF-8; then

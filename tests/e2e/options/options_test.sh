@@ -45,7 +45,7 @@ unchanged() {  # unchanged WHAT
 cases=(
   "scrscan|--help|Usage: scrscan WORD WORKDIR|  WORD     the launcher word, $word in this build; with any other word, or none,"
   "scrscan|--version|scrscan (dbtools) $version|Launcher word: $word"
-  "dbdef|--help|Usage: dbdef [--from PREVIOUS] [--batch] INCLUDEFILE PARAMFILE|Exit codes:"
+  "dbdef|--help|Usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDEFILE PARAMFILE|Exit codes:"
   "dbdef|--version|dbdef (dbtools) $version|Copyright (c) 2026 the dbtools authors. MIT License."
 )
 for c in "${cases[@]}"; do

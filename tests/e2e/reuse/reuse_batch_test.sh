@@ -127,6 +127,28 @@ case $scenario in
     "$root/tools/generate.sh" --batch "$tmp/app" >"$tmp/log" 2>&1 || rc=$?
     [ "$rc" = 10 ] || fail "--batch alone: exit code $rc"
     ;;
+  read-only-work)
+    # A work folder that cannot be written: the definition is written all the same, and the
+    # database list file that could not be removed is named on standard error.
+    work "$tmp/w" CUSTSCR ORDSCR ORDSRCH
+    chmod 755 "$tmp"
+    mkdir -m 777 "$tmp/out"
+    chmod -R a+rX,a-w "$tmp/w"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+      command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 77; }
+      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    rc=0
+    (cd "$tmp/w" && env -u TERM "${as_user[@]}" setsid "$dbdef" --batch --from "$tmp/prev.inc" \
+      "$tmp/out/out.inc" "$tmp/w/dbdef.par") </dev/null >"$tmp/log" 2>&1 || rc=$?
+    chmod -R u+w "$tmp/w"
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/log")"
+    cmp "$tmp/out/out.inc" "$tmp/prev.inc" || fail "the include file differs"
+    [ -e "$tmp/w/qwd\$\$\$\$\$.tmp" ] || fail "the database list file was removed"
+    grep -qF "dbdef: the database list file $tmp/w/qwd\$\$\$\$\$.tmp could not be removed" "$tmp/log" ||
+      fail "not told: $(cat "$tmp/log")"
+    ;;
   harness-kept)
     # The kept last.inc is never the include file of a run.
     cp -r "$root/examples/orders" "$tmp/app"

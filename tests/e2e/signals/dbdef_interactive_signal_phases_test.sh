@@ -11,6 +11,8 @@ set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 scrscan=${1:?scrscan} dbdef=${2:?dbdef} atrdir=${3:?atr dir}
 command -v strace >/dev/null || { echo "strace is not installed: skipped"; exit 77; }
+# LeakSanitizer cannot work under a tracer; the sanitizer build's other checks still run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/tmux_lib.sh
 . "$here/../../support/tmux_lib.sh"
