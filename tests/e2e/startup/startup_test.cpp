@@ -14,91 +14,34 @@
 #include <vector>
 
 #include "common/records.h"
+#include "tests/support/file_case.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/work_file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::CrLf;
+using test_support::ExpandFolder;
 using test_support::FilesIn;
+using test_support::ParamHeaderBytes;
 using test_support::WriteFile;
-
-std::string Header(std::uint16_t databases) {
-  common::ParamHeader header;
-  header.DatabaseCount = databases;
-  header.Finished = 1;
-  auto bytes = header.Encode();
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 const std::string kNotRead = " could  not read the temporary file";
 const std::string kStop = "<<STOP>>";
 
-// A whole case: the files laid out before the run (a "@" in a file's text stands for the
-// folder as a DOS directory, with a closing backslash), the arguments, and what the run
-// must leave: the exit code, the include file (none when nullopt) and the remaining files.
-struct Case {
-  std::string what;
-  std::map<std::string, std::string> before;
-  std::vector<std::string> args;
-  int exitCode;
-  std::optional<std::string> include;
-  std::vector<std::string> remaining;  // every file left besides the include file
-  std::string stderrHas;               // a text that standard error must hold, if any
-};
-
-std::string Expand(std::string text, const std::string& dosDir) {
-  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-    text.replace(at, 1, dosDir);
-    at += dosDir.size();
-  }
-  return text;
-}
+// A whole case: the files laid out before the run, the arguments, and what the run must
+// leave: the exit code, the include file app.inc (none when nullopt) and the other files.
+using Case = test_support::FileCase;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void Check(const Case& c) {
-    SCOPED_TRACE(c.what);
-    const fs::path folder = root_ / std::to_string(++n_);
-    fs::create_directories(folder);
-    const std::string dosDir = folder.string() + "\\";
-    for (const auto& [name, text] : c.before) WriteFile(folder / name, Expand(text, dosDir));
+  void Check(const Case& c) { runner_.Check(c); }
 
-    const test_support::RunResult run = test_support::RunProgram(DBDEF_BINARY, c.args, folder);
-
-    ASSERT_FALSE(run.TimedOut) << "dbdef did not end";
-    EXPECT_EQ(run.ShellStatus(), c.exitCode) << run.Output;
-    auto left = FilesIn(folder);
-    if (c.include) {
-      ASSERT_TRUE(left.count("app.inc")) << "no include file";
-      EXPECT_EQ(left["app.inc"], *c.include);
-      left.erase("app.inc");
-    } else {
-      EXPECT_FALSE(left.count("app.inc")) << "an include file was made";
-    }
-    std::vector<std::string> names;
-    for (const auto& [name, text] : left) names.push_back(name);
-    EXPECT_EQ(names, c.remaining);
-    for (const auto& name : c.remaining) {
-      if (c.before.count(name)) {
-        EXPECT_EQ(left[name], Expand(c.before.at(name), dosDir)) << name << " was changed";
-      }
-    }
-    if (!c.stderrHas.empty()) {
-      std::string has = c.stderrHas;  // a "%" stands for the folder as a Linux path
-      for (std::size_t at = has.find('%'); at != std::string::npos; at = has.find('%', at)) {
-        has.replace(at, 1, folder.string() + "/");
-        at += folder.string().size() + 1;
-      }
-      EXPECT_NE(run.Output.find(has), std::string::npos) << run.Output;
-    }
-  }
-
-  test_support::TempDir temp_{"dbdef-e2e"};
-  fs::path root_ = temp_.Path();
-  int n_ = 0;
+  test_support::FileCaseRunner runner_{DBDEF_BINARY, "dbdef-e2e"};
+  fs::path root_ = runner_.Root();
 };
 
 // The work files as scrscan leaves them for two databases and three screens.
@@ -171,7 +114,7 @@ TEST_F(StartupTest, ParameterFileErrors) {
 }
 
 TEST_F(StartupTest, DatabaseListFileErrorsDeleteTheListFileAndKeepTheParameterFile) {
-  const std::string ktp2 = Header(2);
+  const std::string ktp2 = ParamHeaderBytes(2);
   const std::vector<Case> cases = {
       {"a missing database list file",
        {{"param.txt", kParam}, {"ktp$$$$$.tmp", ktp2}},
@@ -235,7 +178,7 @@ TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
       CrLf({"  ERROR: # of dbfs in TMP is not the same as in the KTP file", kStop});
   const std::vector<Case> cases = {
       {"a header that lists 3 databases against 2",
-       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(3)}},
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", ParamHeaderBytes(3)}},
        {"app.inc", "param.txt"},
        2,
        error2,
@@ -252,8 +195,8 @@ TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
       {"the screen parameter file is taken from the listed directory, not the parameter file's",
        {{"param.txt", kParam},
         {"qwd$$$$$.tmp", "2\r\nA\r\nB\r\n0\r\n@elsewhere\\\r\n"},
-        {"ktp$$$$$.tmp", Header(2)},
-        {"elsewhere/KTP$$$$$.TMP", Header(1)}},
+        {"ktp$$$$$.tmp", ParamHeaderBytes(2)},
+        {"elsewhere/KTP$$$$$.TMP", ParamHeaderBytes(1)}},
        {"app.inc", "param.txt"},
        2,
        error2,
@@ -271,14 +214,14 @@ TEST_F(StartupTest, PathsFromTheCommandLineAndTheParameterFile) {
        {"app.inc", "param.txt"},
        7,
        CrLf({" No database names to find in screens.  Cannot continue", kStop}),
-       {"param.txt"},
+       {"param.txt", "work/"},
        ""},
       {"DOS backslashes in the arguments name folders",
        {{"sub/param.txt", "@work\\\r\n"}, {"work/QWD$$$$$.TMP", "0\r\n0\r\n@work\\\r\n"}},
        {".\\app.inc", "sub\\param.txt"},
        7,
        CrLf({" No database names to find in screens.  Cannot continue", kStop}),
-       {"sub/param.txt"},
+       {"sub/param.txt", "work/"},
        ""},
       {"the parameter file's name is used exactly as given, never in another case",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
@@ -299,7 +242,7 @@ const std::string kErrorText = " Database definition aborted by user.\r\n<<STOP>
 
 TEST_F(StartupTest, TheFormerDefinitionIsKeptBeforeTheIncludeFileIsEmptied) {
   const std::map<std::string, std::string> work = {
-      {"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(2)}};
+      {"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", ParamHeaderBytes(2)}};
   auto with = [&](std::map<std::string, std::string> more) {
     more.insert(work.begin(), work.end());
     return more;
@@ -361,7 +304,7 @@ TEST_F(StartupTest, TheFormerDefinitionIsKeptBeforeTheIncludeFileIsEmptied) {
 TEST_F(StartupTest, AnIncludeFileThatIsAWorkFileIsRefusedBeforeAnythingChanges) {
   const std::map<std::string, std::string> work = {{"param.txt", kParam},
                                                    {"qwd$$$$$.tmp", kList},
-                                                   {"ktp$$$$$.tmp", Header(2)},
+                                                   {"ktp$$$$$.tmp", ParamHeaderBytes(2)},
                                                    {"kte$$$$$.tmp", "\x1a"}};
   const std::vector<std::string> all = {"kte$$$$$.tmp", "ktp$$$$$.tmp", "param.txt",
                                         "qwd$$$$$.tmp"};
@@ -402,9 +345,9 @@ TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
   const fs::path folder = root_ / "odd";
   fs::create_directories(folder);
   const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   for (const std::string previous : {"/dev/zero", "fifo"}) {
     SCOPED_TRACE(previous);
@@ -417,7 +360,7 @@ TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
     EXPECT_NE(run.Output.find(previous + ": cannot be read (not a regular file)"),
               std::string::npos)
         << run.Output;
-    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));  // removed by the error
+    WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));  // removed by the error
   }
 }
 
@@ -425,9 +368,9 @@ TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
   const fs::path folder = root_ / "link";
   fs::create_directories(folder / "real");
   const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
   WriteFile(folder / "real" / "target.inc", kFormer);
   fs::permissions(folder / "real" / "target.inc", fs::perms(0640));
   fs::create_symlink("real/target.inc", folder / "app.inc");
@@ -445,9 +388,9 @@ TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
   const fs::path folder = root_ / "busy";
   fs::create_directories(folder);
   const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
   WriteFile(folder / "app.inc", kFormer);
   const auto before = FilesIn(folder);
   // Another run holds the folder: a lock on a descriptor of the folder itself.
@@ -473,9 +416,9 @@ TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
   const fs::path folder = root_ / "names";
   fs::create_directories(folder);
   const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", Expand(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
+  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
+  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
   // An earlier definition whose database name clears the screen and rings the bell.
   WriteFile(folder / "prev.inc", CrLf({"<<**>>", "<<SET dbf1scr1=CUSTSCR>>", "<<SET dbf1scrtot=1>>",
                                        "<<SET dbfname1=\x1b[2J\x07\x9b>>", "<<SET dbf1indtot=0>>",
@@ -487,7 +430,8 @@ TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
   for (char c : run.Output) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_FALSE(byte == 0x1b || byte == 0x07 || (byte >= 0x80 && byte <= 0x9f))
-        << "a raw control byte " << static_cast<int>(byte) << " in:\n" << run.Output;
+        << "a raw control byte " << static_cast<int>(byte) << " in:\n"
+        << run.Output;
   }
 }
 
