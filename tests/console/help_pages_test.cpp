@@ -228,7 +228,7 @@ TEST_F(HelpPages, EachPageStandsFromRow3AndTheScreenComesBack) {
     SetUp();
     FillPattern();
     const Memory before = platform::Display().Memory;
-    keys_.Push({0x1E61});
+    keys_.Push({Char('a')});
     ShowHelp(p.Number);
     EXPECT_EQ(platform::Display().Memory, before);  // restored exactly
     EXPECT_EQ(keys_.Pending(), 0u);
@@ -244,7 +244,7 @@ TEST_F(HelpPages, EachPageStandsFromRow3AndTheScreenComesBack) {
 
 TEST_F(HelpPages, MonochromeLeavesThePageAsStored) {
   SetMono();
-  keys_.Push({0x1E61});
+  keys_.Push({Char('a')});
   ShowHelp(0);
   EXPECT_EQ(AttrPicture(keys_.Screens.at(0), kHelpColours, PageRows(kPages[0])), kPages[0].Colours);
 }
@@ -252,7 +252,7 @@ TEST_F(HelpPages, MonochromeLeavesThePageAsStored) {
 TEST_F(HelpPages, UnknownPageDoesNothing) {
   FillPattern();
   const Memory before = platform::Display().Memory;
-  keys_.Push({0x1E61});
+  keys_.Push({Char('a')});
   ShowHelp(8);
   ShowHelp(-1);
   EXPECT_EQ(platform::Display().Memory, before);

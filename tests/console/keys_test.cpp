@@ -22,9 +22,9 @@ TEST(KeyInList, StopsAtTheFirstZero) {
       {Enter, some, false},  // after the 0
       {0, some, false},
       {F1, EditExitKeys.data(), true},
-      {AltC, EditExitKeys.data(), true},     // the last of the 32 codes
-      {0x2D00, EditExitKeys.data(), false},  // Alt-X
-      {0x1E61, EditExitKeys.data(), false},  // a typed 'a'
+      {AltC, EditExitKeys.data(), true},  // the last of the 32 codes
+      {AltX, EditExitKeys.data(), false},
+      {Char('a'), EditExitKeys.data(), false},
       {0, EditExitKeys.data(), false},
   };
   for (const Case& c : cases) {
@@ -38,11 +38,11 @@ class KeyReading : public KitTest {};
 TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {
   FlushKeys();
   EXPECT_EQ(keys_.Waits(), 0);
-  keys_.Push({F1, Enter, 0x1E61});
+  keys_.Push({F1, Enter, Char('a')});
   FlushKeys();
   EXPECT_EQ(keys_.Pending(), 0u);
-  keys_.Push({0x1E61});
-  EXPECT_EQ(WaitKey(), 0x1E61);
+  keys_.Push({Char('a')});
+  EXPECT_EQ(WaitKey(), Char('a'));
 }
 
 // Mouse events are no keys: the key wait and the flush pass over them; the input wait

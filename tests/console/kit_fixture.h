@@ -15,8 +15,12 @@
 
 namespace console::testing {
 
+using test_support::Char;
 using test_support::kPause;
 using test_support::Memory;
+
+// A key that no kit service names: Alt-X.
+inline constexpr std::uint16_t AltX = 0x2D00;
 
 // Keys from a queue, with the screen (cells and attributes) kept at each key wait.
 using RecordingKeys = test_support::KeyQueue;

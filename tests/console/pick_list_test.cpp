@@ -10,7 +10,6 @@ namespace {
 
 using namespace keys;
 using test_support::AttrPicture;
-using test_support::Char;
 using test_support::ScreenPicture;
 using test_support::Window;
 using Picture = std::vector<std::string>;
@@ -302,7 +301,7 @@ TEST_F(PickListTest, Moves) {
       {"keys outside the menu are ignored",
        12,
        2,
-       {Esc, Tab, 0x1E61, F2, Del},
+       {Esc, Tab, Char('a'), F2, Del},
        2,
        kItems1To12,
        {
@@ -352,7 +351,7 @@ TEST_F(PickListTest, Moves) {
 // read and dropped: the list stands as it was at every key wait, and the key does not
 // count as the one that ends an aborted list.
 TEST_F(PickListTest, KeysOutsideTheMenuChangeNothing) {
-  constexpr std::uint16_t AltX = 0x2D00, NoCode = 0;
+  constexpr std::uint16_t NoCode = 0;
   const std::uint16_t others[] = {
       Esc,      Tab,      ShiftTab, Backspace, Ins,       Del,       F2,        F3,       F4,
       F5,       F6,       F7,       F8,        F9,        CtrlLeft,  CtrlRight, CtrlHome, CtrlEnd,
@@ -511,7 +510,7 @@ TEST_F(PickListTest, KeyWhileAbortedEndsAfterItsAction) {
 
 TEST_F(PickListTest, HelpAndBack) {
   Fill(12, 3);
-  Run({F1, 0x1E61, Right, Enter});
+  Run({F1, Char('a'), Right, Enter});
   ASSERT_EQ(keys_.Screens.size(), 4u);
   // At the help's key wait page 0 stands from row 3; then the menu is back as it was.
   EXPECT_EQ(ScreenPicture(keys_.Screens[1], {.Top = 3, .Bottom = 4}),
