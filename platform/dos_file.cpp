@@ -246,6 +246,20 @@ int SyncFolder(const std::string& hostFolder, int* sysError) {
   return err == 0 ? kDosOk : WriteError(err);
 }
 
+int SyncFile(const std::string& hostPath, int* sysError) {
+  int ignored = 0;
+  int& err = sysError != nullptr ? *sysError : ignored;
+  err = 0;
+  const int fd = Sys().Open(hostPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    err = errno;
+    return OpenError(err, hostPath);
+  }
+  err = SyncFd(fd);
+  Sys().Close(fd);
+  return err == 0 ? kDosOk : WriteError(err);
+}
+
 int SyncFolderOf(const std::string& hostPath, int* sysError) {
   return SyncFolder(ParentOf(hostPath), sysError);
 }
@@ -298,7 +312,16 @@ TextReader::~TextReader() {
 }
 
 int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
+  return OpenWith(hostPath, ctrlZEnds, false);
+}
+
+int TextReader::OpenRegular(const std::string& hostPath, bool ctrlZEnds) {
+  return OpenWith(hostPath, ctrlZEnds, true);
+}
+
+int TextReader::OpenWith(const std::string& hostPath, bool ctrlZEnds, bool regularOnly) {
   Close();
+  notRegular_ = false;
   path_ = hostPath;
   ctrlZEnds_ = ctrlZEnds;
   atEnd_ = drained_ = false;
@@ -307,8 +330,14 @@ int TextReader::Open(const std::string& hostPath, bool ctrlZEnds) {
   pos_ = size_ = limit_ = 0;
   limitAtZ_ = false;
   off_t size = -1;
-  int st = OpenFd(hostPath, O_RDONLY, fd_, sysError_, &size);
+  int st = OpenFd(hostPath, O_RDONLY | (regularOnly ? O_NONBLOCK : 0), fd_, sysError_, &size);
   if (st != kDosOk) return st;
+  if (regularOnly && size < 0) {
+    Sys().Close(fd_);
+    fd_ = -1;
+    notRegular_ = true;
+    return kAccessDenied;
+  }
   // A small file comes in with one read; the buffer then never moves.
   std::size_t want = kReadChunk;
   if (size >= 0 && static_cast<std::size_t>(size) < kWholeFile)
@@ -650,6 +679,7 @@ AtomicTextFile::~AtomicTextFile() {
 int AtomicTextFile::Create(const std::string& hostPath, int mode) {
   Abandon();
   sysError_ = 0;
+  placed_ = false;
   target_ = hostPath;
   temp_ = TempPrefix(hostPath) + std::to_string(::getpid()) + ".new";
   int st = writer_.Create(temp_);
@@ -671,6 +701,7 @@ int AtomicTextFile::Commit() {
     return st;
   }
   pending_ = false;
+  placed_ = true;
   // The rename is durable once the folder's entries are on disk.
   return SyncFolderOf(target_, &sysError_);
 }
@@ -709,8 +740,9 @@ int AtomicTextFile::RemoveStale(const std::string& hostTarget) {
   Sys().Closedir(d);
   for (const std::string& name : stale) {
     const std::string path = slash == std::string::npos ? name : folder + name;
+    // Anything but a folder goes: a link or a FIFO under such a name is no file of ours.
     struct stat info;
-    if (Sys().Lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (Sys().Lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
     if (Sys().Unlink(path.c_str()) != 0 && errno != ENOENT && st == kDosOk)
       st = OpenError(errno, path);
   }

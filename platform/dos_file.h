@@ -75,6 +75,10 @@ int SyncFolder(const std::string& hostFolder, int* sysError = nullptr);
 // SyncFolder of the folder that holds hostPath ("." for a bare name).
 int SyncFolderOf(const std::string& hostPath, int* sysError = nullptr);
 
+// fsync of a file written through another descriptor (the sync reaches the file, whichever
+// descriptor asks); a file system that cannot sync counts as done.
+int SyncFile(const std::string& hostPath, int* sysError = nullptr);
+
 // Deletes a regular file and syncs its folder, so that the removal is on disk. A file that
 // is not there counts as deleted; a folder is refused (access denied, EISDIR). Returns a
 // DOS status, the errno of a failure in *sysError.
@@ -111,6 +115,12 @@ class TextReader {
 
   // Opens a host path for reading. With ctrlZEnds, a byte 26 counts as the end of file.
   int Open(const std::string& hostPath, bool ctrlZEnds = false);
+  // Open, for a regular file only: the open does not wait (for the writer of a FIFO, say),
+  // and anything else (a FIFO, a device, a socket) is refused as access denied, with
+  // NotRegular() set and no system error, so that no read can go on without end.
+  int OpenRegular(const std::string& hostPath, bool ctrlZEnds = false);
+  // The last open was refused because the file is not a regular one.
+  bool NotRegular() const { return notRegular_; }
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 
@@ -235,6 +245,7 @@ class TextReader {
     }
     return nullptr;
   }
+  int OpenWith(const std::string& hostPath, bool ctrlZEnds, bool regularOnly);
   // Sets limit_ after bytes came in from `from` on.
   void SetLimit(std::size_t from);
   int Peek();  // next byte, -1 at end; sets status_ on a read error
@@ -255,6 +266,7 @@ class TextReader {
   bool atEnd_ = false;    // no byte left to hand out
   bool drained_ = false;  // the file gave its last byte (or failed): no more reads
   bool integerOutOfRange_ = false;
+  bool notRegular_ = false;
   int status_ = 0;
   int sysError_ = 0;
   std::string path_;
@@ -328,6 +340,9 @@ class AtomicTextFile {
   int Commit();
   // Drops the temporary file; the target is left as it was.
   void Abandon();
+  // Whether the last Commit put the new file in place (its folder's sync may still have
+  // failed).
+  bool Placed() const { return placed_; }
   // errno of the failure of Create or Commit (a write, the close, the rename or the sync of
   // the folder).
   int SysError() const { return sysError_ != 0 ? sysError_ : writer_.SysError(); }
@@ -347,6 +362,7 @@ class AtomicTextFile {
   std::string target_;
   std::string temp_;
   bool pending_ = false;  // a temporary file exists that is ours to remove
+  bool placed_ = false;
 };
 
 // A file of 122-byte records addressed by record number (from 0).

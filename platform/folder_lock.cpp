@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -29,6 +30,15 @@ int FolderLock::Take(const std::string& hostFolder) {
   }
   fd_ = fd;
   return kHeld;
+}
+
+bool FolderLock::HoldsFolderOf(const std::string& hostPath) const {
+  if (fd_ < 0) return false;
+  const auto slash = hostPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+  struct stat held, other;
+  return Sys().Fstat(fd_, &held) == 0 && Sys().Stat(folder.c_str(), &other) == 0 &&
+         held.st_dev == other.st_dev && held.st_ino == other.st_ino;
 }
 
 void FolderLock::Release() {

@@ -24,6 +24,8 @@ class FolderLock {
   // held before is let go first.
   int Take(const std::string& hostFolder);
   bool Held() const { return fd_ >= 0; }
+  // Whether the lock is held on the folder that holds hostPath ("." for a bare name).
+  bool HoldsFolderOf(const std::string& hostPath) const;
   // Lets the lock go (closes the descriptor).
   void Release();
   // errno behind the last result other than kHeld.

@@ -16,8 +16,9 @@ constexpr std::array kExitCodes = {
                      "log and the status in the screen parameter file's header: 0 clean, 1 "
                      "warnings, 2 a fatal error (then dbdef is not to be run)."},
     common::ExitCode{1,
-                     "Another run is using the work folder: no scan was done. Wait for it to "
-                     "end, or end it, then run scrscan again."},
+                     "Another run is using the work folder, or it cannot be locked (said on "
+                     "standard error): no scan was done. Wait for it to end, or end it, then "
+                     "run scrscan again."},
 };
 
 }  // namespace
@@ -43,6 +44,11 @@ std::string HelpText() {
       " in this build; with any other word, or none,\n"
       "           scrscan ends at once and touches no file\n"
       "  WORKDIR  the work directory, also to be the current directory\n"
+      "\n"
+      "One run at a time uses a work folder: scrscan holds its lock from start to end.\n"
+      "SIGTERM, SIGINT or SIGHUP stops a scan: the message log and the header then\n"
+      "tell a fatal error, no database list file is left, and scrscan ends by the\n"
+      "signal.\n"
       "\n";
   std::ostringstream codes;
   common::WriteExitCodes(codes, kExitCodes);

@@ -86,9 +86,10 @@ rm -f "$logs"/*.log
 #   0 bytes, under which valgrind cannot write its own files;
 # - e2e_dbdef_signal looks dbdef up by its process name, which under valgrind is
 #   memcheck's. The e2e_faults_sig* tests send the same signals to dbdef under valgrind.
-# - e2e_signals_* signal the programs at their Nth system call through strace, which
-#   would count (and signal) valgrind's own calls instead.
-skip='^(ProgramTest\.EveryWriteFailingInTurn|e2e_dbdef_signal|e2e_signals_.*)$'
+# - e2e_signals_* and two of ScrscanRunsTest signal or hold the programs at their Nth
+#   system call through strace, which would count (and signal) valgrind's own calls instead.
+skip='^(ProgramTest\.EveryWriteFailingInTurn|e2e_dbdef_signal|e2e_signals_.*'
+skip+='|ScrscanRunsTest\.(ASignalAtEveryFileCall|ASecondRunWhileTheFirstHoldsTheFolder.*))$'
 
 status=0
 ctest --test-dir "$build" -j "$jobs" --timeout 1500 --output-on-failure -E "$skip" \

@@ -2,6 +2,7 @@
 // temporary folders; the system calls counted and failed through the platform's table.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,39 @@ TEST_F(DurableFilesTest, RemoveStaleTakesOnlyTheTargetsTemporaryFiles) {
   EXPECT_EQ(Entries(), want);
 
   EXPECT_NE(AtomicTextFile::RemoveStale(dir_ + "/none/x"), kDosOk);
+}
+
+// Only a regular file is opened: a FIFO without a writer, a device or a folder is refused at
+// once, without waiting.
+TEST_F(DurableFilesTest, OpenRegularRefusesWhatIsNoRegularFile) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::symlink("/dev/zero", (dir_ + "/zero").c_str());
+  fs::create_directory(dir_ + "/folder");
+  struct Case {
+    std::string path;
+    int status;
+    bool notRegular;
+    int sysError;
+  };
+  const Case cases[] = {
+      {Put("file", "line\r\n"), kDosOk, false, 0},
+      {fifo, kAccessDenied, true, 0},
+      {dir_ + "/zero", kAccessDenied, true, 0},
+      {"/dev/null", kAccessDenied, true, 0},
+      {dir_ + "/folder", kAccessDenied, false, EISDIR},
+      {dir_ + "/none", kFileNotFound, false, ENOENT},
+  };
+  TextReader reader;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(reader.OpenRegular(c.path), c.status);
+    EXPECT_EQ(reader.NotRegular(), c.notRegular);
+    EXPECT_EQ(reader.SysError(), c.sysError);
+    EXPECT_EQ(reader.IsOpen(), c.status == kDosOk);
+  }
+  EXPECT_EQ(reader.Open("/dev/null"), kDosOk);  // a plain Open takes a device
+  EXPECT_FALSE(reader.NotRegular());
 }
 
 // A child process that takes the folder's lock and holds it until it is killed; its pid once

@@ -78,7 +78,7 @@ TEST_F(DriverTest, ThreeScreensSecondFatal) {
   EXPECT_EQ(records[2], common::RecordBytes{});
   EXPECT_EQ(records[3], common::RecordBytes{});
   EXPECT_EQ(FieldAt(4).GroupStart, 1);
-  EXPECT_EQ(Get(kList), "old list\r\n");  // left as it was
+  EXPECT_FALSE(Has(kList));  // the former one went before the new parameter file came
 }
 
 TEST_F(DriverTest, WarningThenCleanAndMissingScreen) {
@@ -186,7 +186,7 @@ TEST_F(DriverTest, MalformedSelectionFileIsAFatalOutcome) {
     EXPECT_EQ(Get(kLog), "< Fatal error > in the selection file\r\n  " + c.reason + "\r\n\x1a");
     EXPECT_EQ(Records().size(), 1u);
     EXPECT_EQ(Header(), (common::ParamHeader{2, 0, 0, 1}));
-    EXPECT_EQ(Get(kList), "old\r\n");
+    EXPECT_FALSE(Has(kList));
   }
 }
 

@@ -57,12 +57,21 @@ TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
     SCOPED_TRACE(Describe(fault));
     Prepare();
     std::string told;
+    int code = 0;
     {
       ScopedFileFaults failing(fault);
-      told = Scan();
+      told = Scan({}, &code);
       ASSERT_TRUE(failing.Fired());
     }
     const std::string logNow = Get(kLog), listNow = Get(kList);
+    if (code != 0) {
+      // The work folder could not be locked: said so, and nothing was changed.
+      EXPECT_EQ(code, kExitNoScan);
+      EXPECT_NE(told.find("cannot lock the work folder"), std::string::npos) << told;
+      EXPECT_EQ(listNow, kOldList);
+      EXPECT_FALSE(Has(kParams));
+      continue;
+    }
     const bool reported = !told.empty() || logNow.find("< Fatal error >") != std::string::npos;
     if (!reported) {
       // Told nothing: then nothing may be missing.
@@ -71,19 +80,30 @@ TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
       EXPECT_EQ(listNow, list);
     }
     // The database list file is the whole new one, over a whole screen parameter
-    // file, or the former one.
+    // file, or none. The former one stays only beside the former parameter file, or when
+    // it could not be removed, beside a header that says the run failed.
     if (listNow == list) {
       EXPECT_EQ(Get(kParams), params);
+    } else if (listNow == kOldList) {
+      if (Has(kParams)) {
+        EXPECT_EQ(Header().Status, 2);
+        EXPECT_EQ(Records().size(), 1u);
+        EXPECT_NE(logNow.find("< Fatal error > in the database list file"), std::string::npos);
+      }
     } else {
-      EXPECT_EQ(listNow, kOldList);
+      EXPECT_FALSE(Has(kList)) << listNow;
     }
     // Only a failed removal may leave the temporary file behind.
     if (fault.Call != FileCall::Unlink) {
       for (const std::string& name : Entries()) EXPECT_TRUE(entries.count(name)) << name;
     }
   }
-  EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
-  EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+  // The table reaches the lock, the removal of the former list, the folder syncs and
+  // listings as well as the plain file calls.
+  for (FileCall call : {FileCall::Fsync, FileCall::Rename, FileCall::Flock, FileCall::Unlink,
+                        FileCall::Fstat, FileCall::Lstat, FileCall::Opendir, FileCall::Readdir})
+    EXPECT_GT(calls[static_cast<std::size_t>(call)], 0) << test_support::Name(call);
+  EXPECT_GE(calls[static_cast<std::size_t>(FileCall::Fsync)], 4);  // params, list, 2 folders
 }
 
 // A screen attribute file that is there but cannot be read is that screen's file error,
@@ -107,7 +127,7 @@ TEST_F(FileFaultsTest, AScreenFileThatCannotBeOpenedOrReadIsAFileError) {
               "\x1a");
     EXPECT_EQ(Header().Status, 2);
     EXPECT_NE(told.find("ORDSCR.ATR: Permission denied"), std::string::npos) << told;
-    EXPECT_EQ(Get(kList), kOldList);
+    EXPECT_FALSE(Has(kList));
   }
 }
 

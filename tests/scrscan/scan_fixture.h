@@ -60,11 +60,16 @@ class ScanDir : public ::testing::Test {
   }
 
   // Runs the scanner on this folder; the database list file lands here too. Returns
-  // what went to standard error.
-  std::string Scan(std::vector<std::string> args = {}) {
+  // what went to standard error. The exit code goes to *code, or must be 0.
+  std::string Scan(std::vector<std::string> args = {}, int* code = nullptr) {
     if (args.empty()) args = {kLauncherWord, Dos()};
     std::ostringstream err;
-    EXPECT_EQ(scrscan::Run(args, err, Dos()), 0);
+    const int exitCode = scrscan::Run(args, err, Dos());
+    if (code != nullptr) {
+      *code = exitCode;
+    } else {
+      EXPECT_EQ(exitCode, 0);
+    }
     return err.str();
   }
 

@@ -281,6 +281,18 @@ TEST_F(ScrscanBadInputTest, SelectionFiles) {
       {"a screen directory that does not exist: the screens have no fields",
        SelectionText(CrLf({"2", "/nonexistent/screens\\", "A", "B"})),
        Header(0).Listed().FieldRecords(0).DatabaseCount(0)},
+      {"names that hold terminal commands reach standard error as \\xNN",
+       SelectionText(CrLf({"2", "/nonexistent/\x1b]0;title\x07\\",
+                           "\x1b"
+                           "c",
+                           "\x9b"
+                           "2J"})),
+       Header(0)
+           .Listed()
+           .Says("scrscan: screen \\x1bc: no screen attribute file "
+                 "/nonexistent/\\x1b]0;title\\x07/\\x1bc.ATR\n")
+           .Says("scrscan: screen \\x9b2J: no screen attribute file "
+                 "/nonexistent/\\x1b]0;title\\x07/\\x9b2J.ATR\n")},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -439,7 +451,8 @@ TEST_F(ScrscanBadInputTest, ReadOnlyWorkDirectory) {
            .Says("/ktp$$$$$.tmp: Permission denied\n"),
        true},
       {"the database list file cannot be made beside the others", layout(true, true),
-       Header(0)
+       Header(2)
+           .Logs({"< Fatal error > in the database list file", kFileError})
            .Says("scrscan: cannot write the database list file qwd$$$$$.tmp: Permission denied\n")
            .FieldRecords(1),
        true},

@@ -98,7 +98,8 @@ TEST_F(ProgramTest, EveryWriteFailingInTurn) {
     if (log != fullLog && log.find("< Fatal error >") == std::string::npos) {
       EXPECT_NE(o.err, "");
     }
-    EXPECT_TRUE(list == "old list\r\n" || list == fullList) << list;
+    // The former list goes before the new parameter file is written.
+    EXPECT_TRUE(!Has(kList) || list == fullList) << list;
     if (list == fullList) {
       EXPECT_EQ(params, fullParams);
     }

@@ -18,24 +18,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/tmux_lib.sh"
 # shellcheck source=../../support/worked_example.sh
 . "$here/../../support/worked_example.sh"
+# shellcheck source=signal_support.sh
+. "$here/signal_support.sh"
 tmp=$work
 
-seed=$tmp/seed
-mkdir -p "$seed/app"
-for s in CUSTSCR ORDSCR ORDSRCH; do cp "$atrdir/$s.ATR" "$seed/app/"; done
-expected_27 >"$tmp/new.inc"
-printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=OLDSCR>>' '<<SET dbfname1=OLD>>' >"$tmp/former.inc"
-printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>' >"$tmp/error8.inc"
-
-fresh() {
-  rm -rf "$run"
-  cp -r "$seed" "$run"
-  printf '%s\r\n' 3 "$run/app\\" CUSTSCR ORDSCR ORDSRCH >"$run/kte\$\$\$\$\$.tmp"
-  (cd "$run" && "$scrscan" GEN "$run\\") || { echo "scrscan failed" >&2; exit 1; }
-  printf '%s\r\n' "$run\\" >"$run/dbdef.par"
-  cp "$tmp/new.inc" "$run/prev.inc"
-  cp "$tmp/former.inc" "$run/out.inc"
-}
+signal_setup "$scrscan" "$atrdir"
 # pane_run SESSION STRACE-OPTIONS...: dbdef in a pane; F10 once the screen waits for keys.
 pane_run() {
   local s=$1

@@ -16,6 +16,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/worked_example.sh
 . "$here/../../support/worked_example.sh"
+# shellcheck source=signal_support.sh
+. "$here/signal_support.sh"
 
 tmp=$(mktemp -d)
 trap 'rm -rf -- "$tmp"' EXIT
@@ -24,23 +26,7 @@ fail() {
   exit 1
 }
 
-# The work files of the bundled example, made once and copied for every run.
-seed=$tmp/seed
-mkdir -p "$seed/app"
-for s in CUSTSCR ORDSCR ORDSRCH; do cp "$atrdir/$s.ATR" "$seed/app/"; done
-expected_27 >"$tmp/new.inc"
-printf '%s\r\n' '<<**>>' '<<SET dbf1scr1=OLDSCR>>' '<<SET dbfname1=OLD>>' >"$tmp/former.inc"
-printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>' >"$tmp/error8.inc"
-
-fresh() {  # a work folder in $run, with the former definition in out.inc
-  rm -rf "$run"
-  cp -r "$seed" "$run"
-  printf '%s\r\n' 3 "$run/app\\" CUSTSCR ORDSCR ORDSRCH >"$run/kte\$\$\$\$\$.tmp"
-  (cd "$run" && "$scrscan" GEN "$run\\") || fail "scrscan failed"
-  printf '%s\r\n' "$run\\" >"$run/dbdef.par"
-  cp "$tmp/new.inc" "$run/prev.inc"
-  cp "$tmp/former.inc" "$run/out.inc"
-}
+signal_setup "$scrscan" "$atrdir"
 dbdef_run() {  # dbdef_run STRACE-OPTIONS...: the batch run, its exit code in $rc
   rc=0
   (cd "$run" && strace -f -qq -o /dev/null "$@" "$dbdef" --batch --from prev.inc out.inc dbdef.par \

@@ -36,17 +36,28 @@ const std::string kStop = "<<STOP>>";
 // leave: the exit code, the include file app.inc (none when nullopt) and the other files.
 using Case = test_support::FileCase;
 
+// The work files as scrscan leaves them for two databases and three screens.
+const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n@\r\n";
+const std::string kParam = "@\r\nignored second line\r\n";
+
 class StartupTest : public ::testing::Test {
  protected:
   void Check(const Case& c) { runner_.Check(c); }
 
+  // A folder of its own with the work files of two databases: kList and a header of 2.
+  fs::path WorkFolder(const std::string& name) {
+    const fs::path folder = root_ / name;
+    fs::create_directories(folder);
+    WriteFile(folder / "param.txt", ExpandFolder(kParam, DosDir(folder)));
+    WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, DosDir(folder)));
+    WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
+    return folder;
+  }
+  static std::string DosDir(const fs::path& folder) { return folder.string() + "\\"; }
+
   test_support::FileCaseRunner runner_{DBDEF_BINARY, "dbdef-e2e"};
   fs::path root_ = runner_.Root();
 };
-
-// The work files as scrscan leaves them for two databases and three screens.
-const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n@\r\n";
-const std::string kParam = "@\r\nignored second line\r\n";
 
 TEST_F(StartupTest, CommandLineErrorsGoToTheScreenAndTouchNoFile) {
   const std::vector<Case> cases = {
@@ -342,12 +353,7 @@ TEST_F(StartupTest, AnIncludeFileThatIsAWorkFileIsRefusedBeforeAnythingChanges) 
 }
 
 TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
-  const fs::path folder = root_ / "odd";
-  fs::create_directories(folder);
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
+  const fs::path folder = WorkFolder("odd");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   for (const std::string previous : {"/dev/zero", "fifo"}) {
     SCOPED_TRACE(previous);
@@ -360,17 +366,14 @@ TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
     EXPECT_NE(run.Output.find(previous + ": cannot be read (not a regular file)"),
               std::string::npos)
         << run.Output;
-    WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));  // removed by the error
+    WriteFile(folder / "qwd$$$$$.tmp",
+              ExpandFolder(kList, DosDir(folder)));  // removed by the error
   }
 }
 
 TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
-  const fs::path folder = root_ / "link";
+  const fs::path folder = WorkFolder("link");
   fs::create_directories(folder / "real");
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
   WriteFile(folder / "real" / "target.inc", kFormer);
   fs::permissions(folder / "real" / "target.inc", fs::perms(0640));
   fs::create_symlink("real/target.inc", folder / "app.inc");
@@ -385,12 +388,7 @@ TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
 }
 
 TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
-  const fs::path folder = root_ / "busy";
-  fs::create_directories(folder);
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
+  const fs::path folder = WorkFolder("busy");
   WriteFile(folder / "app.inc", kFormer);
   const auto before = FilesIn(folder);
   // Another run holds the folder: a lock on a descriptor of the folder itself.
@@ -413,12 +411,7 @@ TEST_F(StartupTest, ASecondRunOnABusyWorkFolderChangesNothing) {
 }
 
 TEST_F(StartupTest, NamesFromFilesReachStandardErrorWithoutTheirControlBytes) {
-  const fs::path folder = root_ / "names";
-  fs::create_directories(folder);
-  const std::string dosDir = folder.string() + "\\";
-  WriteFile(folder / "param.txt", ExpandFolder(kParam, dosDir));
-  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, dosDir));
-  WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
+  const fs::path folder = WorkFolder("names");
   // An earlier definition whose database name clears the screen and rings the bell.
   WriteFile(folder / "prev.inc", CrLf({"<<**>>", "<<SET dbf1scr1=CUSTSCR>>", "<<SET dbf1scrtot=1>>",
                                        "<<SET dbfname1=\x1b[2J\x07\x9b>>", "<<SET dbf1indtot=0>>",
