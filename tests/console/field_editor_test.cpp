@@ -221,6 +221,11 @@ TEST_F(FieldEditor, RefusalMessages) {
       {"N", '-', "                      Only alphanumeric characters allowed                     #",
        "wwwwwwwwwwwwwwwwwwwwwiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiwwwwwwwwwwwwwwwwwwwwR"},
   };
+  // Row 25 once the next key has cleared the message.
+  const Picture cleared = {
+      "                                                                               #"};
+  const Picture clearedColours = {
+      "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwR"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row25);
     SetUp();
@@ -231,14 +236,8 @@ TEST_F(FieldEditor, RefusalMessages) {
     ASSERT_EQ(keys_.Screens.size(), 2u);
     EXPECT_EQ(ScreenPicture(keys_.Screens[1], kRow25), Picture({c.row25}));
     EXPECT_EQ(AttrPicture(keys_.Screens[1], kColours, kRow25), Picture({c.colours}));
-    EXPECT_EQ(
-        ScreenPicture(kRow25),
-        Picture(
-            {"                                                                               #"}));
-    EXPECT_EQ(
-        AttrPicture(kColours, kRow25),
-        Picture(
-            {"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwR"}));
+    EXPECT_EQ(ScreenPicture(kRow25), cleared);
+    EXPECT_EQ(AttrPicture(kColours, kRow25), clearedColours);
     EXPECT_FALSE(Kit().MessageShown);
   }
 }

@@ -15,7 +15,14 @@ using Picture = std::vector<std::string>;
 // w light grey on black, i black on light grey (a message), Y yellow on blue, - a cell
 // never written (black).
 const test_support::AttrLegend kColours = {{0x07, 'w'}, {0x70, 'i'}, {0x1E, 'Y'}, {0x00, '-'}};
-const test_support::Window kRow25{.Top = 25, .Bottom = 25};
+
+// Row y as a picture line, and in kColours.
+std::string RowPicture(int y) {
+  return ScreenPicture({.Top = y, .Bottom = y}).front();
+}
+std::string RowColours(int y) {
+  return AttrPicture(kColours, {.Top = y, .Bottom = y}).front();
+}
 
 class TextOutput : public KitTest {};
 
@@ -158,14 +165,10 @@ TEST_F(TextOutput, ShowMessageCentresOnRow25AndDropsTypedAheadKeys) {
   keys_.Push({'a', 'b'});
   ShowMessage("Only Y,N");
   // (80 - 8) div 2 = 36: a space, the text and a space from column 36.
-  EXPECT_EQ(
-      ScreenPicture(kRow25),
-      Picture(
-          {"¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤ Only Y,N ¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤"}));
-  EXPECT_EQ(
-      AttrPicture(kColours, kRow25),
-      Picture(
-          {"-----------------------------------iiiiiiiiii-----------------------------------"}));
+  EXPECT_EQ(RowPicture(25),
+            "¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤ Only Y,N ¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤");
+  EXPECT_EQ(RowColours(25),
+            "-----------------------------------iiiiiiiiii-----------------------------------");
   EXPECT_TRUE(Kit().MessageShown);
   EXPECT_EQ(keys_.Pending(), 0u);
   EXPECT_FALSE(platform::CursorHidden());
@@ -174,14 +177,10 @@ TEST_F(TextOutput, ShowMessageCentresOnRow25AndDropsTypedAheadKeys) {
   ClearMessage();
   EXPECT_FALSE(Kit().MessageShown);
   // Columns 1-79 blanked in the console colours, column 80 left alone.
-  EXPECT_EQ(
-      ScreenPicture(kRow25),
-      Picture(
-          {"                                                                               ¤"}));
-  EXPECT_EQ(
-      AttrPicture(kColours, kRow25),
-      Picture(
-          {"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww-"}));
+  EXPECT_EQ(RowPicture(25),
+            "                                                                               ¤");
+  EXPECT_EQ(RowColours(25),
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww-");
 }
 
 TEST_F(TextOutput, ClearMessageWithoutMessageLeavesRow25) {
@@ -193,31 +192,24 @@ TEST_F(TextOutput, ClearMessageWithoutMessageLeavesRow25) {
 
 TEST_F(TextOutput, OverlongMessageNeverScrollsTheScreen) {
   FillPattern();
-  const Picture row1 = ScreenPicture({.Top = 1, .Bottom = 1});
+  const std::string row1 = RowPicture(1);
   ShowMessage(std::string(90, 'm'));
-  EXPECT_EQ(ScreenPicture({.Top = 1, .Bottom = 1}), row1);
-  EXPECT_EQ(
-      ScreenPicture(kRow25),
-      Picture(
-          {" mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm X"}));
+  EXPECT_EQ(RowPicture(1), row1);
+  EXPECT_EQ(RowPicture(25),
+            " mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm X");
 }
 
 TEST_F(TextOutput, ConsoleOutputUsesTheConsoleAttribute) {
   SetColor(14, 1);
   GotoXY(3, 2);
   Write("hi");
-  const test_support::Window row2{.Top = 2, .Bottom = 2};
-  EXPECT_EQ(
-      ScreenPicture(row2),
-      Picture(
-          {"¤¤hi¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤"}));
-  EXPECT_EQ(
-      AttrPicture(kColours, row2),
-      Picture(
-          {"--YY----------------------------------------------------------------------------"}));
+  EXPECT_EQ(RowPicture(2),
+            "¤¤hi¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤");
+  EXPECT_EQ(RowColours(2),
+            "--YY----------------------------------------------------------------------------");
   ClearRows(2, 2);
-  EXPECT_EQ(ScreenPicture(row2), Picture({std::string(80, ' ')}));
-  EXPECT_EQ(AttrPicture(kColours, row2), Picture({std::string(80, 'Y')}));
+  EXPECT_EQ(RowPicture(2), std::string(80, ' '));
+  EXPECT_EQ(RowColours(2), std::string(80, 'Y'));
 }
 
 }  // namespace
