@@ -57,29 +57,29 @@ ScreenRecord ScreenRecord::Decode(const RecordBytes& b) {
 
 RecordBytes FieldRecord::Encode() const {
   RecordBytes b{};
-  b[0] = GroupStart;
-  PutCounted(b, 1, FieldType);
-  PutCounted(b, 17, VarName);
-  PutCounted(b, 34, InitialValue);
-  b[115] = Length;
-  b[116] = Decimals;
-  PutWord(b, 117, NextField);
-  b[119] = BaseLength;
-  PutWord(b, 120, DatabaseNo);
+  b[kGroupStartAt] = GroupStart;
+  PutCounted(b, kFieldTypeAt, FieldType);
+  PutCounted(b, kVarNameAt, VarName);
+  PutCounted(b, kInitialValueAt, InitialValue);
+  b[kLengthAt] = Length;
+  b[kDecimalsAt] = Decimals;
+  PutWord(b, kNextFieldAt, NextField);
+  b[kBaseLengthAt] = BaseLength;
+  PutWord(b, kDatabaseNoAt, DatabaseNo);
   return b;
 }
 
 FieldRecord FieldRecord::Decode(const RecordBytes& b) {
   FieldRecord f;
-  f.GroupStart = b[0];
-  f.FieldType = GetCounted<15>(b, 1);
-  f.VarName = GetCounted<16>(b, 17);
-  f.InitialValue = GetCounted<80>(b, 34);
-  f.Length = b[115];
-  f.Decimals = b[116];
-  f.NextField = GetWord(b, 117);
-  f.BaseLength = b[119];
-  f.DatabaseNo = GetWord(b, 120);
+  f.GroupStart = b[kGroupStartAt];
+  f.FieldType = GetCounted<15>(b, kFieldTypeAt);
+  f.VarName = GetCounted<16>(b, kVarNameAt);
+  f.InitialValue = GetCounted<80>(b, kInitialValueAt);
+  f.Length = b[kLengthAt];
+  f.Decimals = b[kDecimalsAt];
+  f.NextField = GetWord(b, kNextFieldAt);
+  f.BaseLength = b[kBaseLengthAt];
+  f.DatabaseNo = GetWord(b, kDatabaseNoAt);
   return f;
 }
 

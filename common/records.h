@@ -39,15 +39,27 @@ struct ScreenRecord {
 
 // Records n + 1 onwards, one per field block read.
 struct FieldRecord {
-  std::uint8_t GroupStart = 0;      // offset 0
-  ShortString<15> FieldType;        // offset 1, 16 bytes
-  ShortString<16> VarName;          // offset 17, 17 bytes
-  ShortString<80> InitialValue;     // offset 34, 81 bytes
-  std::uint8_t Length = 0;          // offset 115
-  std::uint8_t Decimals = 0;        // offset 116
-  std::uint16_t NextField = 0;      // offset 117
-  std::uint8_t BaseLength = 0;      // offset 119
-  std::uint16_t DatabaseNo = 0;     // offset 120
+  std::uint8_t GroupStart = 0;   // offset 0
+  ShortString<15> FieldType;     // offset 1, 16 bytes
+  ShortString<16> VarName;       // offset 17, 17 bytes
+  ShortString<80> InitialValue;  // offset 34, 81 bytes
+  std::uint8_t Length = 0;       // offset 115
+  std::uint8_t Decimals = 0;     // offset 116
+  std::uint16_t NextField = 0;   // offset 117
+  std::uint8_t BaseLength = 0;   // offset 119
+  std::uint16_t DatabaseNo = 0;  // offset 120
+
+  // Where each member lies in the record's bytes, for code that fills or reads a record in
+  // place.
+  static constexpr int kGroupStartAt = 0;
+  static constexpr int kFieldTypeAt = 1;
+  static constexpr int kVarNameAt = 17;
+  static constexpr int kInitialValueAt = 34;
+  static constexpr int kLengthAt = 115;
+  static constexpr int kDecimalsAt = 116;
+  static constexpr int kNextFieldAt = 117;
+  static constexpr int kBaseLengthAt = 119;
+  static constexpr int kDatabaseNoAt = 120;
 
   RecordBytes Encode() const;
   static FieldRecord Decode(const RecordBytes& bytes);

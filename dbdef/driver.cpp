@@ -1,8 +1,5 @@
 #include "dbdef/driver.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "console/kit.h"
@@ -75,19 +72,11 @@ void LevelLoop(bool navigateFirst, const std::string& notice) {
   }
 }
 
-// What was not found goes to standard error when a person is not looking at it there.
-void TellOnStandardError(const TakenAnswers& taken, bool always) {
-  if (!always && isatty(STDERR_FILENO)) return;
-  // The names come from files: their control bytes never reach a terminal.
-  const auto safe = [](const std::string& text) { return platform::SafeForTerminal(text); };
-  const std::string name = safe(Options().PreviousName);
-  if (!taken.Fault.empty()) std::fprintf(stderr, "dbdef: %s\n", safe(taken.Fault).c_str());
-  for (const std::string& note : taken.NotFound) {
-    std::fprintf(stderr, "dbdef: %s: not found: %s\n", name.c_str(), safe(note).c_str());
-  }
-  for (const std::string& note : taken.Changed) {
-    std::fprintf(stderr, "dbdef: %s: rebuilt from today's fields: %s\n", name.c_str(),
-                 safe(note).c_str());
+// Everything the earlier file's answers gave to tell, in whole lines on standard error
+// once the terminal is given back (at once in a --batch run, which has none).
+void TellOnStandardError(const TakenAnswers& taken) {
+  for (const std::string& line : NoticeLines(taken)) {
+    platform::DeferDiagnostic(platform::DiagnosticLine("dbdef", line));
   }
 }
 
@@ -96,7 +85,7 @@ void RunBatch() {
   InitDefinitionModel();
   console::Pick().Aborted = false;
   const TakenAnswers taken = TakePreviousAnswers();
-  TellOnStandardError(taken, true);
+  TellOnStandardError(taken);
   if (!taken.Whole()) ReportError(9);
   ReportIfInterrupted();
   FinishDefinition();
@@ -119,10 +108,10 @@ void RunDefinition() {
   std::string notice;
   if (Options().HasPrevious) {
     const TakenAnswers taken = TakePreviousAnswers();
-    TellOnStandardError(taken, false);
+    TellOnStandardError(taken);
     notice = NoticeText(taken);
-    navigateFirst = taken.FirstFresh == 0;
-    Model().CurrentLevel = static_cast<std::int16_t>(navigateFirst ? 1 : taken.FirstFresh);
+    navigateFirst = taken.FirstUndefined == 0;
+    Model().CurrentLevel = static_cast<std::int16_t>(navigateFirst ? 1 : taken.FirstUndefined);
   }
 
   try {

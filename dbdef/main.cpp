@@ -5,6 +5,7 @@
 #include "common/info_options.h"
 #include "dbdef/driver.h"
 #include "dbdef/model/former_definition.h"
+#include "dbdef/model/outline.h"
 #include "dbdef/model/startup.h"
 #include "dbdef/usage.h"
 #include "platform/program_exit.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
       !misplaced.empty()) {
     std::cerr << misplaced;
     return 4;
+  }
+  // The outline of an include file: no terminal and no work files either.
+  if (dbdef::AsksForShow(argc, argv)) {
+    return dbdef::ShowIncludeFile(argc, argv, std::cout, std::cerr);
   }
   platform::VideoGuard video;
   try {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace scrscan {
 namespace {
@@ -13,9 +14,7 @@ namespace {
 // this short: one larger request costs less than two small ones.
 constexpr std::size_t kMergeGap = 8;
 
-// Offsets in a stored FieldRecord, for the fields that the chain reads or changes in place.
-constexpr int kGroupStartOffset = 0;
-constexpr int kNextFieldOffset = 117;
+using common::FieldRecord;
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -166,30 +165,44 @@ std::string SortKey(const common::FieldRecord& record) {
   return key;
 }
 
-ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
-  // Bytes 0-1: the number; 2-17: the name, zero-padded; byte 23: the name's length.
-  std::array<std::uint8_t, 24> bytes{};
-  bytes[0] = static_cast<std::uint8_t>(databaseNo >> 8);
-  bytes[1] = static_cast<std::uint8_t>(databaseNo);
-  std::size_t n = std::min<std::size_t>(baseName.size(), 16);
-  std::copy_n(baseName.begin(), n, bytes.begin() + 2);
-  bytes[23] = static_cast<std::uint8_t>(n);
-  for (int w = 0; w < 3; ++w) {
-    std::uint64_t v;
-    std::memcpy(&v, bytes.data() + w * 8, 8);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    words_[w] = v;
-  }
+std::string UpperKey(std::string key) {
+  std::transform(key.begin(), key.end(), key.begin(), Upper);
+  return key;
 }
 
+ChainKey::ChainKey(std::uint16_t databaseNo, std::string_view baseName) {
+  std::array<std::uint8_t, kNameBytes> padded{};
+  const std::size_t n = std::min(baseName.size(), kNameBytes);
+  std::copy_n(baseName.begin(), n, padded.begin());
+  *this = FromPadded(databaseNo, padded.data(), n);
+}
+
+ChainKey::ChainKey(const common::FieldRecord& record)
+    : ChainKey(record.DatabaseNo,
+               record.VarName.View().substr(
+                   0, std::min<std::size_t>(record.BaseLength, record.VarName.size()))) {}
+
+namespace {
+
+// The bytes of word w that hold layout bytes [from, from + count), as a mask.
+constexpr std::uint64_t LayoutMask(std::size_t w, std::size_t from, std::size_t count) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::size_t at = 8 * w + i;
+    if (at >= from && at < from + count) mask |= std::uint64_t{0xFF} << (56 - 8 * i);
+  }
+  return mask;
+}
+
+}  // namespace
+
 ChainKey ChainKey::Upper() const {
-  // The name's bytes are bytes 2 to 17 of the big-endian layout: the low six bytes of the
-  // first word, the second word, the high two bytes of the third. Eight bytes at a time, a
-  // byte from 'a' to 'z' loses 0x20.
+  // Eight bytes at a time, a byte of the name from 'a' to 'z' loses 0x20.
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::array<std::uint64_t, 3> kName = {0x0000FFFFFFFFFFFFULL, ~0ULL,
-                                                  0xFFFF000000000000ULL};
+  constexpr std::array<std::uint64_t, 3> kName = {LayoutMask(0, kNameAt, kNameBytes),
+                                                  LayoutMask(1, kNameAt, kNameBytes),
+                                                  LayoutMask(2, kNameAt, kNameBytes)};
   ChainKey upper = *this;
   for (std::size_t w = 0; w < 3; ++w) {
     const std::uint64_t word = words_[w];
@@ -202,52 +215,50 @@ ChainKey ChainKey::Upper() const {
   return upper;
 }
 
-ChainKey::ChainKey(const common::FieldRecord& record)
-    : ChainKey(record.DatabaseNo,
-               record.VarName.View().substr(
-                   0, std::min<std::size_t>(record.BaseLength, record.VarName.size()))) {}
+// ---- Chain order ----
 
-std::string UpperKey(std::string key) {
-  std::transform(key.begin(), key.end(), key.begin(), Upper);
-  return key;
+void ChainOrder::Clear(std::uint16_t first) {
+  first_ = first;
+  keys_.clear();
+  keys_.reserve(kMaxScreens * 255);
+  inOrder_ = true;
+  sorted_ = false;
 }
 
-// ---- Key index ----
-
-void KeyIndex::Clear() {
-  runs_.clear();
-  lasts_.clear();
-}
-
-std::uint16_t KeyIndex::Insert(const ChainKey& key, std::uint16_t recordNo) {
-  if (runs_.empty()) {
-    runs_.emplace_back().push_back({key, recordNo});
-    lasts_.push_back(key);
-    return 0;
+bool ChainOrder::Sort() {
+  if (inOrder_ || sorted_) return false;
+  sorted_ = true;
+  const std::size_t n = keys_.size();
+  order_.resize(n);
+  scratch_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint16_t>(i);
+  // By the keys' first words, a byte at a time from the lowest (a stable sort, so equal
+  // words stay in writing order), skipping the bytes that all keys share.
+  std::array<std::array<std::uint32_t, 256>, 8> counts{};
+  for (const ChainKey& key : keys_) {
+    const std::uint64_t lead = key.Lead();
+    for (std::size_t d = 0; d < 8; ++d) ++counts[d][lead >> (8 * d) & 0xFF];
   }
-  // The first run whose last key is greater takes the new key; past all runs, the last.
-  auto runAt = std::upper_bound(lasts_.begin(), lasts_.end(), key);
-  std::size_t run =
-      runAt == lasts_.end() ? runs_.size() - 1 : static_cast<std::size_t>(runAt - lasts_.begin());
-  std::vector<Entry>& entries = runs_[run];
-  auto at = std::upper_bound(entries.begin(), entries.end(), key,
-                             [](const ChainKey& k, const Entry& e) { return k < e.Key; });
-  std::uint16_t before = 0;
-  if (at != entries.begin()) {
-    before = std::prev(at)->RecordNo;
-  } else if (run > 0) {
-    before = runs_[run - 1].back().RecordNo;
+  for (std::size_t d = 0; d < 8; ++d) {
+    std::array<std::uint32_t, 256>& at = counts[d];
+    if (std::find(at.begin(), at.end(), n) != at.end()) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : at) sum += std::exchange(c, sum);
+    for (std::uint16_t i : order_) scratch_[at[keys_[i].Lead() >> (8 * d) & 0xFF]++] = i;
+    order_.swap(scratch_);
   }
-  entries.insert(at, Entry{key, recordNo});
-  if (entries.size() > kRun) {
-    // A full run is split in two halves.
-    std::vector<Entry> upper(entries.begin() + kRun / 2, entries.end());
-    entries.resize(kRun / 2);
-    lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(run) + 1, upper.back().Key);
-    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(run) + 1, std::move(upper));
+  // Runs of equal first words by the whole key, stable again.
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && keys_[order_[end]].Lead() == keys_[order_[i]].Lead()) ++end;
+    if (end - i > 1) {
+      std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(i),
+                       order_.begin() + static_cast<std::ptrdiff_t>(end),
+                       [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; });
+    }
+    i = end;
   }
-  lasts_[run] = runs_[run].back().Key;
-  return before;
+  return true;
 }
 
 // ---- Field chain ----
@@ -255,58 +266,100 @@ std::uint16_t KeyIndex::Insert(const ChainKey& key, std::uint16_t recordNo) {
 void FieldChain::Start(ParamFile* file, int screenCount) {
   file_ = file;
   screenCount_ = screenCount;
-  head_ = 0;
+  head_ = last_ = 0;
   databases_ = DatabaseTable{};
-  index_.Clear();
-  stored_.fill(0);
+  known_.fill(Known{});
+  const auto first = static_cast<std::uint16_t>(screenCount + 1);
+  order_.Clear(first);
   fields_.clear();
-  file_->KeepLinks(static_cast<std::uint32_t>(screenCount + 1), kNextFieldOffset);
+  fields_.reserve(kMaxScreens * 255);
+  file_->KeepLinks(first, FieldRecord::kNextFieldAt);
 }
 
-bool FieldChain::InsertField(common::FieldRecord& record, std::string_view databaseName,
+int FieldChain::Number(std::string_view name, bool& refused) {
+  // A name maps to the same number (or refusal) every time: once numbered it keeps its
+  // number, and a table that refused a name is full for good.
+  if (name.empty()) {
+    refused = false;
+    return 0;
+  }
+  // The name's bytes as one word: of four to eight bytes the first and the last four
+  // (which overlap the same way for every name of one length), of fewer each byte.
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  std::uint64_t bytes = 0;
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, name.data(), 4);
+    std::memcpy(&last, name.data() + n - 4, 4);
+    bytes = std::uint64_t{first} | std::uint64_t{last} << 32;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      bytes |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  Known& known = known_[((bytes ^ n) * 0x9E3779B97F4A7C15ULL) >> 58];
+  if (known.Length != n || known.Bytes != bytes || name.size() > 8) {
+    bool no = false;
+    const int number = DatabaseNumber(databases_, name, &no);
+    if (name.size() > 8) {
+      refused = no;
+      return number;
+    }
+    known = Known{bytes, static_cast<std::uint8_t>(n), no, static_cast<std::uint16_t>(number)};
+  }
+  refused = known.Refused;
+  return known.Number;
+}
+
+bool FieldChain::InsertField(common::RecordBytes& record, std::string_view databaseName,
                              int screen) {
   bool refused = false;
-  record.DatabaseNo =
-      static_cast<std::uint16_t>(DatabaseNumber(databases_, databaseName, &refused));
-  auto r = static_cast<std::uint16_t>(file_->RecordCount());
-  // The index holds the chain's keys in chain order; a new key goes after its equals.
-  std::uint16_t p = index_.Insert(ChainKey(record), r);
-  if (p == 0) {
-    record.NextField = head_;
-    head_ = r;
-  } else {
-    record.NextField = file_->Link(p);
-    file_->SetLink(p, r);
+  record[FieldRecord::kGroupStartAt] = 1;  // until the second pass finds it in a group
+  const auto number = static_cast<std::uint16_t>(Number(databaseName, refused));
+  common::PutWord(record, FieldRecord::kDatabaseNoAt, number);
+  const std::size_t nameLength = record[FieldRecord::kVarNameAt];
+  const std::size_t baseLength = record[FieldRecord::kBaseLengthAt];
+  const auto r = static_cast<std::uint16_t>(file_->RecordCount() - 1);
+  if (order_.Add(ChainKey::FromPadded(number, record.data() + FieldRecord::kVarNameAt + 1,
+                                      std::min(baseLength, nameLength)))) {
+    // Last on the chain: linked after the record before it.
+    if (order_.Size() == 1)
+      head_ = r;
+    else
+      file_->SetLink(last_, r);
   }
-  file_->Write(r, record.Encode());
-  ++stored_[screen];
-  fields_.push_back({static_cast<std::uint8_t>(screen), record.GroupStart,
-                     record.BaseLength < record.VarName.size()});
+  last_ = r;
+  fields_.push_back({static_cast<std::uint8_t>(screen), baseLength < nameLength});
   return !refused;
 }
 
-int FieldChain::ScreenOfRecord(std::uint32_t r) const {
-  std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
-  if (r < first || r - first >= fields_.size()) return 0;  // not a FieldRecord of this run
-  return fields_[r - first].Screen;
+void FieldChain::Settle() {
+  if (!order_.Sort()) return;
+  const std::size_t n = order_.Size();
+  head_ = order_.At(0);
+  for (std::size_t i = 0; i < n; ++i)
+    file_->SetLink(order_.At(i), i + 1 < n ? order_.At(i + 1) : std::uint16_t{0});
 }
 
 void FieldChain::MarkGroups() {
+  Settle();
   std::array<std::uint8_t, kMaxScreens + 1> distinct{};
   std::array<std::uint8_t, kMaxScreens + 1> subscript{};
-  // The index holds the chain's keys in chain order: the walk reads no record, and only
-  // a record whose GroupStart changes is touched.
+  // The chain's keys in chain order: the walk reads no record, and only a record whose
+  // GroupStart changes (every one is written as 1) is touched.
   const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
   ChainKey previous(0, "");
-  index_.ForEach([&](const ChainKey& key, std::uint16_t r) {
+  for (std::size_t i = 0; i < order_.Size(); ++i) {
+    const std::uint16_t r = order_.At(i);
     const Stored& stored = fields_[r - first];
-    ChainKey upper = key.Upper();
-    const std::uint8_t starts = upper == previous ? 0 : 1;
-    if (starts) distinct[stored.Screen] = 1;
-    if (stored.GroupStart != starts) file_->PatchByte(r, kGroupStartOffset, starts);
+    const ChainKey upper = order_.KeyOf(r).Upper();
+    const bool starts = !(upper == previous);
+    if (starts)
+      distinct[stored.Screen] = 1;
+    else
+      file_->PatchByte(r, FieldRecord::kGroupStartAt, 0);
     if (stored.Subscripted) subscript[stored.Screen] = 1;
     previous = upper;
-  });
+  }
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));
     screen.Flags[18] = distinct[i];

@@ -2,8 +2,11 @@
 // chain: every FieldRecord linked in SortKey order, grouped by the second pass.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,17 @@ class ParamFile {
   const common::RecordBytes& Read(std::uint32_t recordNo) const { return records_[recordNo]; }
   // recordNo <= RecordCount(); writing at RecordCount() appends.
   void Write(std::uint32_t recordNo, const common::RecordBytes& bytes);
+  // Appends a record of zero bytes (a kept word of 0) and returns it, to be filled in
+  // before the next call of any other member.
+  common::RecordBytes& Append() {
+    const std::uint32_t r = RecordCount();
+    static constexpr common::RecordBytes kZero{};
+    records_.push_back(kZero);
+    dirty_.push_back(1);
+    if (r >= linkFirst_) links_.push_back(0);
+    firstDirty_ = std::min<std::size_t>(firstDirty_, r);
+    return records_.back();
+  }
   // Changes one byte or one word of a record (recordNo < RecordCount()).
   void PatchByte(std::uint32_t recordNo, int offset, std::uint8_t value);
   void PatchWord(std::uint32_t recordNo, int offset, std::uint16_t value);
@@ -70,56 +84,91 @@ struct DatabaseTable {
 // *refused is set.
 int DatabaseNumber(DatabaseTable& table, std::string_view name, bool* refused = nullptr);
 
-// DatabaseNo right-aligned in five characters, then the base name.
+// The chain's order, stated once: DatabaseNo right-aligned in five characters, then the
+// base name, compared as bytes.
 std::string SortKey(const common::FieldRecord& record);
-// "a".."z" as "A".."Z", every other byte unchanged.
+// "a".."z" as "A".."Z", every other byte unchanged: two keys whose upper-case forms are
+// equal belong to one group.
 std::string UpperKey(std::string key);
 
-// SortKey's order without building its text. A number right-aligned with leading blanks
-// compares as the number does; the base name's bytes follow, big-endian, zero-padded,
-// with its length last, so that a name that begins a longer one comes first.
+// SortKey's order without building its text, packed big-endian into three words: the
+// number in two bytes (a number right-aligned with leading blanks compares as the number
+// does), the base name's bytes zero-padded, and its length last, so that a name that
+// begins a longer one comes first. Checked against SortKey by the chain's tests.
 class ChainKey {
  public:
+  static constexpr std::size_t kNameBytes = 16;
+
   ChainKey() = default;
   ChainKey(std::uint16_t databaseNo, std::string_view baseName);
   explicit ChainKey(const common::FieldRecord& record);
+  // From the kNameBytes bytes at name, of which the first `length` are the base name.
+  static ChainKey FromPadded(std::uint16_t databaseNo, const std::uint8_t* name,
+                             std::size_t length) {
+    std::uint64_t high = LoadBigEndian(name) & KeepFirst(length);
+    std::uint64_t low = LoadBigEndian(name + 8) & KeepFirst(length < 8 ? 0 : length - 8);
+    ChainKey key;
+    key.words_[0] = std::uint64_t{databaseNo} << 48 | high >> 16;
+    key.words_[1] = high << 48 | low >> 16;
+    key.words_[2] = low << 48 | length;
+    return key;
+  }
   friend bool operator<(const ChainKey& a, const ChainKey& b) {
     if (a.words_[0] != b.words_[0]) return a.words_[0] < b.words_[0];
     if (a.words_[1] != b.words_[1]) return a.words_[1] < b.words_[1];
     return a.words_[2] < b.words_[2];
   }
   friend bool operator==(const ChainKey&, const ChainKey&) = default;
+  // The first of the three words, which orders most pairs alone.
+  std::uint64_t Lead() const { return words_[0]; }
   // The key of the same number and the name with "a".."z" as "A".."Z".
   ChainKey Upper() const;
 
  private:
+  // The layout's bytes: 0-1 the number, 2-17 the name, 23 the name's length.
+  static constexpr std::size_t kNameAt = 2;
+  static std::uint64_t LoadBigEndian(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+  }
+  // The first n (at most 8, more counts as 8) bytes of a big-endian word.
+  static std::uint64_t KeepFirst(std::size_t n) { return n >= 8 ? ~0ULL : ~(~0ULL >> (8 * n)); }
+
   std::array<std::uint64_t, 3> words_{};
 };
 
-// The keys of the field chain in chain order, each with its record number: sorted runs
-// of at most kRun entries, found through the last key of each run.
-class KeyIndex {
+// The field chain's order: record numbers sorted by their keys, equal keys in writing
+// order. While keys come in order each record simply goes last; once one comes out of
+// order, the whole order is sorted in one pass when it is next needed.
+class ChainOrder {
  public:
-  void Clear();
-  // Inserts after every equal key; returns the record number before it in chain order,
-  // or 0 when it is the new first one.
-  std::uint16_t Insert(const ChainKey& key, std::uint16_t recordNo);
-  // Calls f(key, recordNo) for every key in chain order.
-  template <typename F>
-  void ForEach(F f) const {
-    for (const std::vector<Entry>& run : runs_) {
-      for (const Entry& e : run) f(e.Key, e.RecordNo);
-    }
+  // Starts empty over records first, first + 1, ...
+  void Clear(std::uint16_t first);
+  // Adds the key of the next record (first, then first + 1, ...). Returns true when the
+  // records are still in chain order as written, this one last.
+  bool Add(const ChainKey& key) {
+    inOrder_ = inOrder_ && (keys_.empty() || !(key < keys_.back()));
+    sorted_ = false;
+    keys_.push_back(key);
+    return inOrder_;
+  }
+  // Puts the order right after keys came out of order; returns whether it changed.
+  bool Sort();
+  const ChainKey& KeyOf(std::uint16_t r) const { return keys_[r - first_]; }
+  std::size_t Size() const { return keys_.size(); }
+  // The record at place i of the chain (after Sort).
+  std::uint16_t At(std::size_t i) const {
+    return static_cast<std::uint16_t>(first_ + (inOrder_ ? i : order_[i]));
   }
 
  private:
-  static constexpr std::size_t kRun = 64;
-  struct Entry {
-    ChainKey Key;
-    std::uint16_t RecordNo;
-  };
-  std::vector<std::vector<Entry>> runs_;
-  std::vector<ChainKey> lasts_;  // last key of each run
+  std::uint16_t first_ = 0;
+  std::vector<ChainKey> keys_;                  // by record number, from first_
+  bool inOrder_ = true;                         // every key came in order
+  bool sorted_ = false;                         // order_ is the order of keys_
+  std::vector<std::uint16_t> order_, scratch_;  // records, less first_, in chain order
 };
 
 class FieldChain {
@@ -127,36 +176,51 @@ class FieldChain {
   // Starts an empty chain over file, whose records 1..screenCount are the screens.
   void Start(ParamFile* file, int screenCount);
 
-  // Numbers the record's database, appends the record to the file as a FieldRecord of
-  // the given screen and links it in after the last record whose key is not greater.
-  // Returns false when the database name could not be numbered (the table is full).
-  bool InsertField(common::FieldRecord& record, std::string_view databaseName, int screen);
+  // Stores a field: record is a FieldRecord of the given screen just appended to the file
+  // (ParamFile::Append) and filled in but for GroupStart and DatabaseNo, which this sets,
+  // and NextField, which the chain keeps. Its database is numbered, and the record goes
+  // on the chain after the last record whose key is not greater: linked at once while
+  // the keys come in order, else when the chain is settled. Returns false when the
+  // database name could not be numbered (the table is full).
+  bool InsertField(common::RecordBytes& record, std::string_view databaseName, int screen);
 
-  // Screen that stored record r (a FieldRecord); 0 for any other record.
-  int ScreenOfRecord(std::uint32_t r) const;
+  // Links the fields that could not be linked as they came. After it, the file's image
+  // holds the whole chain over every record stored.
+  void Settle();
 
   // Second pass: GroupStart of every record on the chain, then Flags[18] (the screen has
   // a record starting a group) and Flags[20] (the screen has a subscripted name).
   void MarkGroups();
 
-  std::uint16_t Head() const { return head_; }
+  // The first record of the chain (the chain settled first).
+  std::uint16_t Head() {
+    Settle();
+    return head_;
+  }
   const DatabaseTable& Databases() const { return databases_; }
-  std::uint32_t StoredBy(int screen) const { return stored_[screen]; }
 
  private:
+  int Number(std::string_view name, bool& refused);
+
   ParamFile* file_ = nullptr;
   int screenCount_ = 0;
   std::uint16_t head_ = 0;
+  std::uint16_t last_ = 0;  // the last record stored
   DatabaseTable databases_;
-  // Keys of the chain in chain order; equal keys in writing order.
-  KeyIndex index_;
-  std::array<std::uint32_t, kMaxScreens + 1> stored_{};
+  // Names met before and their numbers, by a hash of the name's bytes.
+  struct Known {
+    std::uint64_t Bytes = 0;
+    std::uint8_t Length = 0xFF;  // no entry
+    bool Refused = false;
+    std::uint16_t Number = 0;
+  };
+  std::array<Known, 64> known_{};
+  ChainOrder order_;
   // What the second pass needs of each FieldRecord, in record order, so that it need not
   // read the records themselves.
   struct Stored {
     std::uint8_t Screen;
-    std::uint8_t GroupStart;  // as written
-    bool Subscripted;         // BaseLength is less than the name's length
+    bool Subscripted;  // BaseLength is less than the name's length
   };
   std::vector<Stored> fields_;
 };

@@ -268,7 +268,7 @@ if [ "$show" -eq 1 ]; then
   # The outline of the kept include file, wherever it is kept.
   [ -f "$found_last" ] || die 18 "no kept include file for $app (looked for $app_last and $state_last)" \
     "It is kept after a run in which dbdef wrote the include file: run the definition once."
-  echo "Kept include file: $found_last"
+  echo "Kept include file: $found_last" >&2
   rc=0
   "${caller_locale[@]}" "$dbdef" --show "$found_last" || rc=$?
   case $rc in

@@ -1,18 +1,24 @@
 // scrscan on the largest input the format allows: 36 screens of 255 field blocks each, once
 // with the field keys ascending in writing order and once in random order.
 //
-// What a user waits for is the whole process, so each round starts three programs the same
+// What a user waits for is the whole process, so each round starts four programs the same
 // way (posix_spawn, output to /dev/null, the work directory as current directory), in a
-// random order: scrscan, an I/O floor (a C program that reads every input file and writes
-// output files of the sizes scrscan writes) and an empty C++ program (what starting a
-// process costs). Before each start the selection file is put back, untimed. Prints the
-// medians and the ratio scrscan / floor, as the median of the rounds' ratios; then the
-// median of a scan run inside this process.
+// random order: scrscan; a durable floor (a C program that reads every input as scrscan
+// does and makes scrscan's durable steps: the folder's lock, the former list file removed
+// and the folder synced, a write of each screen's records, the header, the parameter file
+// synced, the list file through a temporary file, synced, renamed and the folder synced);
+// a plain I/O floor (reads every input, writes output files of scrscan's sizes, nothing
+// synced); and an empty C++ program (what starting a process costs). Before each start the
+// selection file is put back, untimed. Prints the medians, the ratios scrscan / durable
+// floor and scrscan / plain floor as the median of the rounds' ratios with their spread,
+// the file system and what an fsync costs there, and scrscan's instruction count under
+// callgrind (the whole process, user space) when valgrind is installed.
 //
 // Usage: scrscan_bench [ROUNDS [DIR]]: with DIR the inputs are made there and kept (DIR/ascending,
 // DIR/random), to look at a scan with other tools.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -41,7 +48,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kScreens = 36;
 constexpr int kFields = 255;
-constexpr double kTarget = 2.5;
+constexpr double kTarget = 1.5;             // scrscan / durable floor
+constexpr double kInstructionTarget = 8e6;  // scrscan's instructions
 
 enum class Keys { Ascending, Random };
 
@@ -144,6 +152,80 @@ double TimeProcess(const std::vector<std::string>& argv) {
   return ms;
 }
 
+// The file system that holds path, by name where it is a common one.
+std::string FileSystem(const fs::path& path) {
+  struct statfs st {};
+  if (statfs(path.c_str(), &st) != 0) return "unknown";
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0xEF53:
+      return "ext2/3/4";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x794C7630:
+      return "overlayfs";
+    case 0x65735546:
+      return "fuse";
+    case 0x6969:
+      return "nfs";
+    case 0x2FC12FC1:
+      return "zfs";
+    default: {
+      char hex[32];
+      std::snprintf(hex, sizeof hex, "type 0x%lx", static_cast<unsigned long>(st.f_type));
+      return hex;
+    }
+  }
+}
+
+// The median time of writing 4 KiB to a file in dir and fsync'ing it.
+double FsyncCost(const fs::path& dir) {
+  const fs::path p = dir / "fsync-probe";
+  std::vector<double> times;
+  const std::string block(4096, 'x');
+  for (int i = 0; i < 15; ++i) {
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return -1;
+    auto t0 = Clock::now();
+    bool ok = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size()) &&
+              ::fsync(fd) == 0;
+    times.push_back(Millis(Clock::now() - t0));
+    ::close(fd);
+    if (!ok) return -1;
+  }
+  fs::remove(p);
+  return Median(times);
+}
+
+// scrscan's instructions under callgrind, the whole process in user space; -1 without
+// valgrind.
+double Instructions(const std::vector<std::string>& scan) {
+  std::string command = "valgrind --tool=callgrind --callgrind-out-file=/dev/null";
+  for (const std::string& a : scan) command += " '" + a + "'";
+  command += " 2>&1 >/dev/null";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return -1;
+  char line[512];
+  double count = -1;
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    if (const char* at = std::strstr(line, "Collected :")) {
+      std::string digits;
+      for (const char* c = at + 11; *c != '\0'; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+      if (!digits.empty()) count = std::stod(digits);
+    }
+  }
+  return ::pclose(out) == 0 ? count : -1;
+}
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
 struct Input {
   fs::path Dir;
   std::string Selection;  // the selection file's bytes
@@ -172,11 +254,11 @@ Input MakeInput(Keys keys, const fs::path& dir) {
 }
 
 void Report(const char* what, const std::vector<double>& v) {
-  std::printf("  %-22s median %8.3f ms  (min %.3f, max %.3f)\n", what, Median(v),
+  std::printf("  %-18s median %8.3f ms  (min %.3f, max %.3f)\n", what, Median(v),
               *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
 }
 
-// Whole processes in turns; returns whether the target was met.
+// Whole processes in turns; returns whether the targets were met.
 bool Measure(Keys keys, const fs::path& root, int rounds) {
   const Input in = MakeInput(keys, root / (keys == Keys::Ascending ? "ascending" : "random"));
   const fs::path kte = in.Dir / "kte$$$$$.tmp";
@@ -187,59 +269,86 @@ bool Measure(Keys keys, const fs::path& root, int rounds) {
   Put(kte, in.Selection);
   TimeProcess(scan);  // warm-up, and the sizes of what a scan writes
   const std::array<fs::path, 3> outputs = {kte, in.Dir / "ktp$$$$$.tmp", in.Dir / "qwd$$$$$.tmp"};
-  std::vector<std::string> floor = {IO_FLOOR_BINARY, in.Dir.string()};
+  std::vector<std::string> plain = {IO_FLOOR_BINARY, in.Dir.string()};
   for (const fs::path& p : outputs) {
     if (!fs::exists(p)) {
       std::fprintf(stderr, "scrscan_bench: the scan did not write %s\n", p.c_str());
       std::exit(1);
     }
-    floor.push_back(std::to_string(fs::file_size(p)));
+    plain.push_back(std::to_string(fs::file_size(p)));
   }
-  floor.push_back("--");
-  for (const fs::path& p : in.Files) floor.push_back(p.string());
-  const std::vector<std::string> empty = {EMPTY_BINARY};
+  plain.push_back("--");
+  for (const fs::path& p : in.Files) plain.push_back(p.string());
   const std::uintmax_t paramBytes = fs::file_size(outputs[1]);
+  // Every field of the input is stored, the same number on every screen.
+  const std::uintmax_t firstBytes = 122u * (1 + kScreens);
+  const std::uintmax_t screenBytes = (paramBytes - firstBytes) / kScreens;
+  if (firstBytes + screenBytes * kScreens != paramBytes) {
+    std::fprintf(stderr, "scrscan_bench: the screens stored different numbers of fields\n");
+    std::exit(1);
+  }
+  std::vector<std::string> durable = {DURABLE_FLOOR_BINARY,
+                                      in.Dir.string(),
+                                      std::to_string(fs::file_size(outputs[0])),
+                                      std::to_string(fs::file_size(outputs[2])),
+                                      std::to_string(firstBytes),
+                                      std::to_string(screenBytes),
+                                      "--"};
+  for (const fs::path& p : in.Files) durable.push_back(p.string());
+  const std::vector<std::string> empty = {EMPTY_BINARY};
+  const std::array<const std::vector<std::string>*, 4> programs = {&scan, &durable, &plain, &empty};
 
-  std::array<std::vector<double>, 3> times;  // scan, floor, empty
-  std::vector<double> ratios;
-  std::array<int, 3> order = {0, 1, 2};
+  std::array<std::vector<double>, 4> times;  // scan, durable floor, plain floor, empty
+  std::vector<double> durableRatios, plainRatios;
+  std::array<int, 4> order = {0, 1, 2, 3};
   std::mt19937 shuffle(7);
   for (int r = 0; r < rounds; ++r) {
     std::shuffle(order.begin(), order.end(), shuffle);
-    std::array<double, 3> t{};
+    std::array<double, 4> t{};
     for (int which : order) {
       Put(kte, in.Selection);
-      t[which] = TimeProcess(which == 0 ? scan : which == 1 ? floor : empty);
+      t[which] = TimeProcess(*programs[which]);
     }
-    for (int k = 0; k < 3; ++k) times[k].push_back(t[k]);
-    ratios.push_back(t[0] / t[1]);
+    for (int k = 0; k < 4; ++k) times[k].push_back(t[k]);
+    durableRatios.push_back(t[0] / t[1]);
+    plainRatios.push_back(t[0] / t[2]);
   }
 
-  // In-process figures: the scan alone, without starting a process.
-  std::vector<double> inside;
-  for (int r = 0; r < std::min(rounds, 15); ++r) {
-    Put(kte, in.Selection);
-    std::ostringstream err;
-    auto t0 = Clock::now();
-    scrscan::Run({scrscan::kLauncherWord, dosDir}, err, dosDir);
-    inside.push_back(Millis(Clock::now() - t0));
-  }
+  Put(kte, in.Selection);
+  const double instructions = Instructions(scan);
 
-  const double ratio = Median(ratios);
+  const double ratio = Median(durableRatios);
   std::printf(
       "keys %s: %d screens x %d fields, %ju input bytes, %ju bytes of screen parameter "
-      "file; %d rounds\n",
+      "file; %d paired rounds in random order\n",
       keys == Keys::Ascending ? "ascending" : "in random order", kScreens, kFields, in.Bytes,
       paramBytes, rounds);
-  Report("scrscan (process)", times[0]);
-  Report("I/O floor (process)", times[1]);
-  Report("empty C++ (process)", times[2]);
-  Report("scrscan (in process)", inside);
-  std::printf(
-      "  ratio scrscan / I/O floor: %.2f (median of the rounds; medians give %.2f); "
-      "target at most %.1f: %s\n",
-      ratio, Median(times[0]) / Median(times[1]), kTarget, ratio <= kTarget ? "met" : "MISSED");
-  return ratio <= kTarget;
+  Report("scrscan", times[0]);
+  Report("durable floor", times[1]);
+  Report("plain I/O floor", times[2]);
+  Report("empty C++", times[3]);
+  auto ratioLine = [](const char* what, const std::vector<double>& v) {
+    std::printf("  %-34s %.2f  (25-75%% %.2f-%.2f, min %.2f, max %.2f)\n", what, Median(v),
+                Percentile(v, 0.25), Percentile(v, 0.75), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+  };
+  ratioLine("ratio scrscan / durable floor:", durableRatios);
+  ratioLine("ratio scrscan / plain I/O floor:", plainRatios);
+  std::printf("  target scrscan / durable floor at most %.1f: %s\n", kTarget,
+              ratio <= kTarget ? "met" : "MISSED");
+  bool met = ratio <= kTarget;
+  if (instructions < 0) {
+    std::printf("  scrscan instructions: not counted (valgrind not found)\n");
+  } else {
+    std::printf(
+        "  scrscan instructions (callgrind, whole process): %.2f M, %.1f per input byte, "
+        "%.0f per field; target at most %.0f M: %s\n",
+        instructions / 1e6, instructions / static_cast<double>(in.Bytes),
+        instructions / (kScreens * kFields), kInstructionTarget / 1e6,
+        instructions <= kInstructionTarget ? "met" : "MISSED");
+    met = met && instructions <= kInstructionTarget;
+  }
+  return met;
 }
 
 }  // namespace
@@ -250,6 +359,9 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/scrscan_benchXXXXXX";
   const bool keep = argc > 2;
   const fs::path root = keep ? fs::absolute(argv[2]) : fs::path(::mkdtemp(tmpl));
+  fs::create_directories(root);
+  std::printf("file system: %s at %s; write of 4 KiB and fsync: median %.3f ms\n",
+              FileSystem(root).c_str(), root.c_str(), FsyncCost(root));
   bool met = Measure(Keys::Ascending, root, rounds);
   met = Measure(Keys::Random, root, rounds) && met;
   if (chdir("/") != 0) return 1;

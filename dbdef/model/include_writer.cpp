@@ -4,67 +4,46 @@
 
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
+#include "dbdef/model/key_expression.h"
 #include "platform/dos_file.h"
 #include "platform/signals.h"
 
 namespace dbdef {
-namespace {
 
-// "<<SET dbf" + L + what + "=" + value + ">>"
-std::string Set(int level, std::string_view what, std::string_view value) {
-  std::string line = "<<SET dbf";
-  line += std::to_string(level);
-  line += what;
-  line += '=';
-  line += value;
-  line += ">>";
-  return line;
-}
-
-void WriteLevel(platform::TextWriter& out, int level, common::ShortString<255>& prefix) {
+IncludeLevel LevelForm(int level) {
   const DefinitionModel& m = Model();
   const LevelEntry& entry = m.Levels[level];
   const int d = entry.Database;
   const IndexSet& set = m.IndexSets[d];
+  IncludeLevel form;
 
-  out.WriteLine("<<**>>");
+  form.ScreenTotal = entry.ScreenTotal;
   for (int s = 1; s <= entry.ScreenTotal; ++s) {
-    out.WriteLine(Set(level, "scr" + std::to_string(s), m.ScreenNames[entry.ScreenNumbers[s]]));
+    form.Screens[s] = m.ScreenNames[entry.ScreenNumbers[s]];
   }
-  out.WriteLine(Set(level, "scrtot", std::to_string(entry.ScreenTotal)));
-  out.WriteLine("<<SET dbfname" + std::to_string(level) + "=" + m.Databases[d].Name.Str() + ">>");
+  form.Database = m.Databases[d].Name;
 
-  const DatabaseEntry* above = nullptr;
-  if (level == 1) {
-    prefix.Clear();
-  } else {
-    above = &m.Databases[m.Levels[level - 1].Database];
-    prefix += above->LinkExpression;
-    prefix += "+";
-  }
-
+  KeyExpression prefix;
+  for (int l = 2; l <= level; ++l)
+    prefix.Link(m.Databases[m.Levels[l - 1].Database].LinkExpression);
+  form.IndexCount = set.IndexCount;
   for (int i = 1; i <= set.IndexCount; ++i) {
     const IndexDefinition& index = set.Indexes[i];
-    const std::string ind = "ind" + std::to_string(i);
-    common::ShortString<255> key = prefix;
-    key += index.Expression;
-    out.WriteLine(Set(level, ind, key));
-    for (int f = 1; f <= index.IndexFieldCount; ++f) {
-      out.WriteLine(Set(level, ind + "f" + std::to_string(f), index.FieldNames[f]));
-    }
-    out.WriteLine(Set(level, ind + "ft", std::to_string(index.IndexFieldCount)));
-    out.WriteLine(Set(level, "indsc" + std::to_string(i), index.Description));
+    IncludeIndex& out = form.Indexes[i];
+    out.Key = KeyExpression(prefix).Term(index.Expression).Text();
+    out.FieldCount = index.IndexFieldCount;
+    for (int f = 1; f <= index.IndexFieldCount; ++f) out.FieldNames[f] = index.FieldNames[f];
+    out.Description = index.Description;
   }
-  out.WriteLine(Set(level, "indtot", std::to_string(set.IndexCount)));
 
-  if (above != nullptr) {
-    out.WriteLine(Set(level, "link", above->LinkField));
-    out.WriteLine(Set(level, "linkstr", above->LinkExpression));
+  if (level >= 2) {
+    const DatabaseEntry& above = m.Databases[m.Levels[level - 1].Database];
+    form.LinkField = above.LinkField;
+    form.LinkExpression = above.LinkExpression;
   }
-  out.WriteLine(Set(level, "lookup", entry.SearchScreen));
+  form.SearchScreen = entry.SearchScreen;
+  return form;
 }
-
-}  // namespace
 
 void WriteIncludeFile() {
   const DefinitionModel& m = Model();
@@ -85,9 +64,8 @@ void WriteIncludeFile() {
     ReportError(6);
   };
 
-  common::ShortString<255> prefix;
   for (int level = 1; level <= m.DatabaseCount && level <= kMaxDatabases; ++level) {
-    WriteLevel(out, level, prefix);
+    EmitLevel(level, LevelForm(level), [&out](std::string_view line) { out.WriteLine(line); });
     // Each level goes to the file before the next: its status is its writes' status.
     if (out.Flush() != 0) fail(out.SysError());
   }

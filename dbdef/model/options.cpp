@@ -47,6 +47,8 @@ int TakeOptions(int argc, char** argv, std::string& why) {
         previous = std::string(arg.substr(kFrom.size() + 1));
       }
       if (previous.empty()) fault("--from needs the name of an earlier include file");
+    } else if (arg == "--show" || arg.substr(0, 7) == "--show=") {
+      fault("--show comes alone: dbdef --show INCLUDE");
     } else {
       fault("unknown option " + std::string(arg) +
             " (usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDE PARAMFILE)");

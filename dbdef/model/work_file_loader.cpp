@@ -1,5 +1,6 @@
 #include "dbdef/model/work_file_loader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/work_files.h"
@@ -112,17 +113,21 @@ void CheckScreenParamHeader() {
 
 namespace {
 
+// A record of the screen parameter file that exists but cannot be read: error 1.
+[[noreturn]] void RecordUnreadable(std::uint32_t recordNo, int status) {
+  ModelFiles& files = Files();
+  Model().IoStatus = static_cast<std::int16_t>(status);
+  const int err = files.ScreenParamFile.SysError();
+  NoteCause("cannot read record " + std::to_string(recordNo) + " of " + files.ScreenParamName +
+                (err == 0 ? ": the file ends inside it" : ""),
+            err);
+  ReportError(1);
+}
+
 void ReadScreenParamRecord(std::uint32_t recordNo) {
   ModelFiles& files = Files();
   const int status = files.ScreenParamFile.Read(recordNo, files.ScreenParamRecord);
-  if (status != 0) {
-    Model().IoStatus = static_cast<std::int16_t>(status);
-    const int err = files.ScreenParamFile.SysError();
-    NoteCause("cannot read record " + std::to_string(recordNo) + " of " + files.ScreenParamName +
-                  (err == 0 ? ": the file ends inside it" : ""),
-              err);
-    ReportError(1);
-  }
+  if (status != 0) RecordUnreadable(recordNo, status);
 }
 
 }  // namespace
@@ -138,8 +143,19 @@ FieldRecordReader::FieldRecordReader() {
 
 bool FieldRecordReader::Next(common::FieldRecord& field) {
   if (next_ >= count_) return false;
-  ReadScreenParamRecord(next_++);
-  field = common::FieldRecord::Decode(Files().ScreenParamRecord);
+  ModelFiles& files = Files();
+  if (next_ - chunkFirst_ >= chunkCount_) {
+    // The field records come in chunks; a record of the chunk that cannot be read ends
+    // the run when its turn comes, after the records before it.
+    constexpr std::uint32_t kChunk = 512;
+    chunk_.resize(std::min(kChunk, count_ - next_));
+    chunkFirst_ = next_;
+    const int status =
+        files.ScreenParamFile.ReadRecords(next_, chunk_.data(), chunk_.size(), chunkCount_);
+    if (chunkCount_ == 0) RecordUnreadable(next_, status);
+  }
+  files.ScreenParamRecord = chunk_[next_++ - chunkFirst_];
+  field = common::FieldRecord::Decode(files.ScreenParamRecord);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 
@@ -36,6 +37,10 @@ class FieldRecordReader {
  private:
   std::uint32_t next_ = 0;
   std::uint32_t count_ = 0;
+  // The records from chunkFirst_ on, read in one request or few.
+  std::vector<common::RecordBytes> chunk_;
+  std::uint32_t chunkFirst_ = 0;
+  std::size_t chunkCount_ = 0;
 };
 
 }  // namespace dbdef

@@ -7,6 +7,7 @@
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
+#include "dbdef/model/key_expression.h"
 #include "dbdef/steps/field_list.h"
 #include "dbdef/steps/find_name.h"
 #include "dbdef/steps/link_step.h"
@@ -16,7 +17,6 @@
 namespace dbdef {
 namespace {
 
-constexpr int kExpressionMark = 160;  // an index ends once its expression is this long
 constexpr int kShown = 66;
 
 // Keeps the menu as it stands when an index begins.
@@ -64,7 +64,7 @@ struct IndexInProgress {
   char Letter = 'A';
   int Row = 17;  // the label's row; the expression is on the row below
   int Next = 1;  // position of the next field
-  common::ShortString<255> Expression;
+  KeyExpression Expression;
 };
 
 // Asks for the fields of index x.I one after the other, until "<Exit>", the tenth field
@@ -76,10 +76,9 @@ FieldsChosen ChooseFields(IndexInProgress& x, IndexSet& set, const std::string& 
   for (;;) {  // one pass from the first field
     bool restart = false;
     x.Next = 1;
-    x.Expression.Clear();
+    x.Expression = KeyExpression{};
     WriteAt(2, x.Row + 1, kYellow, kBlue, std::string(78, ' '));
-    while (x.Next <= kMaxIndexFields &&
-           x.Expression.size() < static_cast<std::size_t>(kExpressionMark)) {
+    while (x.Next <= kMaxIndexFields && x.Expression.Text().size() < kExpressionMark) {
       pick.PickChoice = FindName(index.FieldNames[x.Next].View(), pick.PickCount);
       if (pick.PickChoice == 0) pick.PickChoice = 1;
 
@@ -98,11 +97,10 @@ FieldsChosen ChooseFields(IndexInProgress& x, IndexSet& set, const std::string& 
       const int at = std::min(chosen, kMaxListFields);
       const auto term = KeyTerm(pick.PickItems[chosen].View(), list.FieldTypes[at],
                                 list.FieldLengths[at], list.FieldDecimals[at]);
-      if (!x.Expression.Empty()) x.Expression += "+";
-      x.Expression += term.View();
+      x.Expression.Term(term.View());
       TakeOut(chosen);
       ++x.Next;
-      ShowIndexExpression(x.Expression.View(), x.I);
+      ShowIndexExpression(x.Expression.Text().View(), x.I);
     }
     if (!restart) return FieldsChosen::Complete;  // a limit was reached
     RestoreMenu();
@@ -193,7 +191,7 @@ void DefineIndexes(int level) {
 
     set.IndexCount = static_cast<std::int16_t>(i);
     index.IndexFieldCount = static_cast<std::int16_t>(x.Next - 1);
-    index.Expression = x.Expression;
+    index.Expression = x.Expression.Text();
 
     if (!Describe(x, index)) {
       pick.Aborted = true;

@@ -27,7 +27,10 @@ void SelectSearchScreen(std::string_view databaseName, int level) {
   QuestionMenu(result, "Select the", " search criteria ",
                "screen for database " + std::string(databaseName) + ":", 4);
 
-  if (pick.PickChoice == 1) {
+  if (pick.Aborted) {
+    // F10 leaves the question only: the level keeps the screen it had, shown again.
+    console::PutText(33, 15, kYellowOnBlue, entry.SearchScreen.View());
+  } else if (pick.PickChoice == 1) {
     entry.SearchScreen.Clear();
   } else {
     console::PutText(33, 15, kYellowOnBlue, result.View());

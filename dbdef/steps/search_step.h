@@ -5,8 +5,8 @@
 
 namespace dbdef {
 
-// Does not end early on F10: the answer is taken as it stands and the driver tests
-// Aborted afterwards.
+// "<Exit>" removes the level's search criteria screen; F10 leaves the level's former one
+// as it was (the driver tests Aborted afterwards).
 void SelectSearchScreen(std::string_view databaseName, int level);
 
 }  // namespace dbdef

@@ -109,10 +109,23 @@ TEST_F(DosFileTest, IntegerLines) {
     int status;
     std::int32_t value;
   } cases[] = {
-      {"42", 0, 42}, {"   -7 rest", 0, -7}, {"+3", 0, 3},    {"12abc", 0, 12}, {"300", 0, 300},
-      {"", 106, 0},  {"   ", 106, 0},       {"abc", 106, 0}, {"- 5", 106, 0},  {"\t5", 106, 0},
+      {"42", 0, 42},   {"   -7 rest", 0, -7}, {"+3", 0, 3},    {"12abc", 0, 12},
+      {"300", 0, 300}, {"", 106, 0},          {"   ", 106, 0}, {"abc", 106, 0},
+      {"- 5", 106, 0}, {"\t5", 106, 0},       {"7", 0, 7},     {"123456789", 0, 123456789},
+      {"1x", 0, 1},
   };
   for (const Case& c : cases) {
+    // The rule on a line already read: the same with the CR of its line end left on, and
+    // HoldsInteger as its status.
+    for (const std::string& line : {std::string(c.line), std::string(c.line) + "\r"}) {
+      std::int32_t value = -1;
+      bool outOfRange = true;
+      EXPECT_EQ(TextReader::ParseIntegerLine(line, value, outOfRange), c.status) << c.line;
+      if (c.status == 0) {
+        EXPECT_EQ(value, c.value) << c.line;
+      }
+      EXPECT_EQ(TextReader::HoldsInteger(line), c.status == 0) << c.line;
+    }
     std::string p = Put("i", std::string(c.line) + "\r\nnext\r\n");
     TextReader r;
     ASSERT_EQ(r.Open(p), 0);

@@ -71,25 +71,50 @@ TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
   EXPECT_EQ(table.Names[4].Str(), "ABCDEFGH");
 }
 
-TEST(KeyIndexTest, InsertsAfterEqualKeysAcrossManyRuns) {
-  // Thousands of keys from a small pool, so that equal keys span the index's runs; the
-  // reference keeps one sorted list and inserts after the last key not greater.
+TEST(ChainOrderTest, KeysInOrderGoLastAndASortKeepsWritingOrderAmongEquals) {
+  // Thousands of keys from a small pool: first runs that rise (each goes last, and Add
+  // says so), then keys in any order; the reference keeps one list sorted by key text,
+  // equal keys in writing order. Sorted after every batch, the order is the reference's.
+  // Names share their first six bytes in one batch of three, so that equal first words
+  // are sorted by the rest of the key.
   std::mt19937 rng(99);
-  KeyIndex index;
+  constexpr std::uint16_t kFirst = 3;
+  ChainOrder order;
+  order.Clear(kFirst);
   std::vector<std::pair<std::string, std::uint16_t>> reference;
-  for (std::uint16_t r = 1; r <= 5000; ++r) {
-    common::FieldRecord record;
-    record.DatabaseNo = static_cast<std::uint16_t>(rng() % 3);
-    record.VarName = std::string(1, static_cast<char>('A' + rng() % 20)) +
-                     std::string(rng() % 2, static_cast<char>('a' + rng() % 3));
-    record.BaseLength = static_cast<std::uint8_t>(record.VarName.size());
-    std::string key = SortKey(record);
-    auto at = std::upper_bound(reference.begin(), reference.end(), key,
-                               [](const std::string& k, const auto& e) { return k < e.first; });
-    std::uint16_t expected = at == reference.begin() ? 0 : std::prev(at)->second;
-    reference.insert(at, {key, r});
-    ASSERT_EQ(index.Insert(ChainKey(record), r), expected) << "record " << r;
+  std::uint16_t r = kFirst;
+  bool inOrder = true;
+  for (int batch = 0; r < 5000; ++batch) {
+    const bool rising = batch < 4;
+    const int size = batch % 3 == 0 ? 1 : 1 + static_cast<int>(rng() % 255);
+    for (int i = 0; i < size; ++i, ++r) {
+      common::FieldRecord record;
+      std::string name;
+      if (rising) {
+        record.DatabaseNo = static_cast<std::uint16_t>(batch);
+        name = std::string(1, static_cast<char>('A' + i * 20 / size)) +
+               std::string(i % 2, static_cast<char>('a' + i * 3 / size));
+      } else {
+        record.DatabaseNo = static_cast<std::uint16_t>(rng() % 3);
+        name = batch % 3 == 2 ? "PREFIX" : "";
+        name += std::string(1, static_cast<char>('A' + rng() % 20)) +
+                std::string(rng() % 2, static_cast<char>('a' + rng() % 3));
+      }
+      record.VarName = name;
+      record.BaseLength = static_cast<std::uint8_t>(record.VarName.size());
+      const std::string key = SortKey(record);
+      inOrder = inOrder && (reference.empty() || !(key < reference.back().first));
+      ASSERT_EQ(order.Add(ChainKey(record)), inOrder) << "record " << r;
+      auto at = std::upper_bound(reference.begin(), reference.end(), key,
+                                 [](const std::string& k, const auto& e) { return k < e.first; });
+      reference.insert(at, {key, r});
+    }
+    order.Sort();
+    ASSERT_EQ(order.Size(), reference.size());
+    for (std::size_t i = 0; i < reference.size(); ++i)
+      ASSERT_EQ(order.At(i), reference[i].second) << "batch " << batch << " place " << i;
   }
+  EXPECT_FALSE(inOrder);
 }
 
 class ParamFileTest : public ScanDir {};
@@ -158,19 +183,31 @@ TEST_F(ParamFileTest, KeptLinksReachTheFileWithTheirRecords) {
   EXPECT_EQ(file.Close(), 0);
 }
 
-TEST_F(ParamFileTest, ChainInvariantOverFullScreens) {
-  // Three screens of 255 fields with many repeated and case-different names: every
-  // FieldRecord is on the chain once, keys ascend, equal keys keep their writing order,
-  // and GroupStart is 1 exactly where the upper-case key changes.
+class ChainInvariantTest : public ScanDir, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChainInvariantTest, OverFullScreens) {
+  // Three screens of 255 fields with many repeated and case-different names, in any order
+  // or (the parameter) rising through all three screens with runs of equal and of
+  // case-different names: every FieldRecord is on the chain once, keys ascend, equal keys
+  // keep their writing order, and GroupStart is 1 exactly where the upper-case key changes.
+  const bool rising = GetParam();
   std::mt19937 rng(5);
   std::vector<std::string> screens;
   for (int s = 1; s <= 3; ++s) {
     std::vector<Block> blocks;
     for (int f = 0; f < 255; ++f) {
-      std::string name(1, "AaBbCc_1"[rng() % 8]);
-      name += std::string(rng() % 3, "xYz"[rng() % 3]);
+      std::string name;
+      if (rising) {
+        const int g = (s - 1) * 255 + f;
+        name = std::string(1, static_cast<char>('A' + g / 40)) + std::to_string(g % 40 / 4) +
+               (g % 4 < 2 ? "A" : "a");
+      } else {
+        name = std::string(1, "AaBbCc_1"[rng() % 8]);
+        name += std::string(rng() % 3, "xYz"[rng() % 3]);
+      }
       if (rng() % 5 == 0) name += "(1)";
-      blocks.push_back(Field(name, std::vector<std::string>{"", "a", "B", "  b"}[rng() % 4]));
+      blocks.push_back(Field(
+          name, rising ? std::string() : std::vector<std::string>{"", "a", "B", "  b"}[rng() % 4]));
     }
     screens.push_back("S" + std::to_string(s));
     Put(screens.back() + ".ATR", Atr(255, blocks));
@@ -199,6 +236,8 @@ TEST_F(ParamFileTest, ChainInvariantOverFullScreens) {
     previousUpper = UpperKey(key);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyOrders, ChainInvariantTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace scrscan::testing

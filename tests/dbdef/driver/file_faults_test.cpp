@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/diagnostic.h"
 #include "scrscan/driver.h"
 #include "tests/dbdef/driver/driver_fixture.h"
 #include "tests/dbdef/worked_example.h"
@@ -158,6 +159,51 @@ void DbdefFileFaultsTest::EveryFault(const std::string& former) {
   }
   EXPECT_GT(calls[static_cast<int>(FileCall::Fsync)], 0);
   EXPECT_GT(calls[static_cast<int>(FileCall::Rename)], 0);
+}
+
+// The earlier include file of a --batch run with each call on it failed in turn: the
+// definition written whole, or error 9 naming the file and why; never a part.
+TEST_F(DbdefFileFaultsTest, EveryCallOnTheEarlierFileFailedInTurn) {
+  auto run = [&](std::string& told) {
+    WriteFile(dir_ / "prev.inc", CrLf(kWorkedExample));
+    const int code = RunProgram({"--batch", "--from", (dir_ / "prev.inc").string()});
+    told.clear();
+    for (const std::string& line : platform::DeferredDiagnostics()) told += line + "\n";
+    platform::ClearDeferredDiagnostics();
+    return code;
+  };
+  ScanExample();
+  std::array<int, test_support::kFileCallKinds> calls{};
+  std::string told;
+  {
+    ScopedFileFaults counting({FileCall::Open, 0, EIO, "/prev.inc"});
+    ASSERT_EQ(run(told), 0) << told;
+    calls = counting.Counts();
+  }
+  ASSERT_GE(calls[static_cast<int>(FileCall::Open)], 1);
+  ASSERT_GE(calls[static_cast<int>(FileCall::Read)], 1);
+  int refused = 0;
+  for (FileFault fault : test_support::EveryFault(calls)) {
+    fault.PathEnd = "/prev.inc";
+    SCOPED_TRACE(Describe(fault));
+    ScanExample();
+    int code = 0;
+    {
+      ScopedFileFaults failing(fault);
+      code = run(told);
+    }
+    if (code == 0) {
+      EXPECT_EQ(Include(), CrLf(kWorkedExample));
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(code, 9);
+    EXPECT_EQ(Include(), CrLf({" Could not take every answer from previous include file " +
+                                   (dir_ / "prev.inc").string(),
+                               "<<STOP>>"}));
+    EXPECT_NE(told.find("prev.inc: cannot be read ("), std::string::npos) << told;
+  }
+  EXPECT_GE(refused, 6) << "a failed open and a failed read of the file refuse it";
 }
 
 TEST_F(DbdefFileFaultsTest, EveryFileCallFailedInTurn) {

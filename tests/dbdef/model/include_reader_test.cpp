@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "dbdef/model/options.h"
 #include "model_fixture.h"
 #include "tests/dbdef/worked_example.h"
@@ -10,12 +12,12 @@ namespace dbdef::test {
 namespace {
 
 TEST(IncludeReaderTest, TheWorkedExampleGivesEveryAnswerByName) {
-  PreviousDefinition p;
+  IncludeDefinition p;
   const ReadFault fault = ParseIncludeFile(CrLf(kWorkedExample), p);
   ASSERT_TRUE(fault.Ok()) << fault.Line << ": " << fault.Why;
   ASSERT_EQ(p.LevelCount, 2);
 
-  const PreviousLevel& one = p.Levels[1];
+  const IncludeLevel& one = p.Levels[1];
   EXPECT_EQ(one.Database.View(), "CUSTOMER");
   ASSERT_EQ(one.ScreenTotal, 1);
   EXPECT_EQ(one.Screens[1].View(), "CUSTSCR");
@@ -29,7 +31,7 @@ TEST(IncludeReaderTest, TheWorkedExampleGivesEveryAnswerByName) {
   EXPECT_EQ(one.Indexes[2].FieldNames[2].View(), "CITY");
   EXPECT_EQ(one.Indexes[2].Key.View(), "NAME+CITY");
 
-  const PreviousLevel& two = p.Levels[2];
+  const IncludeLevel& two = p.Levels[2];
   EXPECT_EQ(two.Database.View(), "ORDERS");
   EXPECT_EQ(two.Screens[1].View(), "ORDSCR");
   EXPECT_EQ(two.SearchScreen.View(), "ORDSRCH");
@@ -44,12 +46,57 @@ TEST(IncludeReaderTest, ValuesStandAsWrittenBetweenTheFirstEqualsAndTheLastBrack
   std::vector<std::string> lines = kWorkedExample;
   lines[7] = "<<SET dbf1indsc1=a=b>>c <<d>> e>>";  // the description of index A of level 1
   lines[5] = "<<SET dbf1ind1f1=CUSTNO>>";
-  PreviousDefinition p;
+  IncludeDefinition p;
   // LF line ends are taken as well as CR LF.
   std::string bytes;
   for (const auto& l : lines) bytes += l + "\n";
   ASSERT_TRUE(ParseIncludeFile(bytes, p).Ok());
   EXPECT_EQ(p.Levels[1].Indexes[1].Description.View(), "a=b>>c <<d>> e");
+}
+
+TEST(IncludeReaderTest, TheParsedFormWritesTheSameLinesBackAndKnowsWhereEachValueStood) {
+  IncludeDefinition p;
+  ASSERT_TRUE(ParseIncludeFile(CrLf(kWorkedExample), p).Ok());
+  EXPECT_EQ(IncludeLines(p), kWorkedExample);
+  EXPECT_EQ(p.Levels[1].DatabaseLine, 4);
+  EXPECT_EQ(p.Levels[1].Indexes[2].FieldLines[2], 11);
+  EXPECT_EQ(p.Levels[1].Indexes[2].DescriptionLine, 13);
+  EXPECT_EQ(p.Levels[2].FirstLine, 16);
+  EXPECT_EQ(p.Levels[2].ScreenLines[1], 17);
+  EXPECT_EQ(p.Levels[2].Indexes[1].KeyLine, 20);
+  EXPECT_EQ(p.Levels[2].LinkLine, 25);
+  EXPECT_EQ(p.Levels[2].SearchScreenLine, 27);
+}
+
+TEST(IncludeReaderTest, ALastLineCutAfterItsCrIsACutFile) {
+  IncludeDefinition p;
+  std::string bytes = CrLf(kWorkedExample);
+  bytes.pop_back();  // the LF of the last line
+  const ReadFault cut = ParseIncludeFile(bytes, p);
+  EXPECT_EQ(cut.Line, 27);
+  EXPECT_NE(cut.Why.find("ends in a CR without its LF"), std::string::npos) << cut.Why;
+  bytes.pop_back();  // a last line without any line end is whole
+  EXPECT_TRUE(ParseIncludeFile(bytes, p).Ok());
+  EXPECT_EQ(p.LevelCount, 2);
+}
+
+TEST(IncludeGrammarTest, EveryKeyReadsBackAsTheDirectiveThatSpelledIt) {
+  // Unambiguous spellings: no key of one directive is read as another's.
+  for (const Spelling& s : kDirectives) {
+    for (const auto& [l, i, f] :
+         {std::array{1, 1, 1}, std::array{10, 3, 10}, std::array{2, 13, 7}}) {
+      const std::string key = KeyText(s.What, l, i, f);
+      SCOPED_TRACE(key);
+      Kind what = Kind::Separator;
+      int level = 0, ii = 0, ff = 0;
+      ASSERT_TRUE(ParseKeyText(key, what, level, ii, ff));
+      EXPECT_EQ(what, s.What);
+      EXPECT_EQ(level, l);
+      EXPECT_EQ(KeyText(what, level, ii, ff), key);
+    }
+  }
+  EXPECT_EQ(KeyText(Kind::IndexField, 1, 2, 1), "dbf1ind2f1");
+  EXPECT_EQ(DirectiveLine(Kind::IndexDescription, 2, 1, 0, "x"), "<<SET dbf2indsc1=x>>");
 }
 
 struct BrokenCase {
@@ -120,7 +167,7 @@ TEST(IncludeReaderTest, EachWayAFileDepartsFromTheFormatIsToldWithItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PreviousDefinition p;
+    IncludeDefinition p;
     p.LevelCount = 5;
     const ReadFault fault = ParseIncludeFile(CrLf(c.lines), p);
     EXPECT_FALSE(fault.Ok());
@@ -174,7 +221,7 @@ TEST(IncludeReaderTest, MoreThanTheTablesHoldIsRefusedAtTheLineThatGoesPast) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    PreviousDefinition p;
+    IncludeDefinition p;
     const ReadFault fault = ParseIncludeFile(CrLf(c.lines), p);
     EXPECT_EQ(fault.Line, c.line) << fault.Why;
     EXPECT_NE(fault.Why.find(c.why), std::string::npos) << fault.Why;
@@ -182,7 +229,7 @@ TEST(IncludeReaderTest, MoreThanTheTablesHoldIsRefusedAtTheLineThatGoesPast) {
   // At the limits themselves the file is whole.
   std::vector<std::string> ten;
   for (int l = 1; l <= 10; ++l) ten = Plus(ten, level(l, 13, 3, 10));
-  PreviousDefinition p;
+  IncludeDefinition p;
   const ReadFault fault = ParseIncludeFile(CrLf(ten), p);
   EXPECT_TRUE(fault.Ok()) << fault.Line << ": " << fault.Why;
   EXPECT_EQ(p.LevelCount, 10);
@@ -193,7 +240,7 @@ TEST(IncludeReaderTest, MoreThanTheTablesHoldIsRefusedAtTheLineThatGoesPast) {
 class ReadIncludeFileTest : public ModelTest {};
 
 TEST_F(ReadIncludeFileTest, AFileThatCannotBeReadIsNamedWithTheReason) {
-  PreviousDefinition p;
+  IncludeDefinition p;
   EXPECT_EQ(ReadIncludeFile((dir_ / "none.inc").string(), "none.inc", p),
             "none.inc: cannot be read (No such file or directory)");
   EXPECT_EQ(ReadIncludeFile(dir_.string(), "the folder", p).rfind("the folder: cannot be read", 0),
@@ -213,7 +260,7 @@ TEST_F(ReadIncludeFileTest, AHugeFileIsReadOnlyAsFarAsAnIncludeFileCanGo) {
   const std::string junk(10000, 'x');
   for (int k = 0; k < 2000; ++k) bytes += junk + "\r\n";
   WriteFile(dir_ / "big.inc", bytes);
-  PreviousDefinition p;
+  IncludeDefinition p;
   EXPECT_EQ(ReadIncludeFile((dir_ / "big.inc").string(), "big.inc", p),
             "big.inc line 28: not a directive of the include file");
 }

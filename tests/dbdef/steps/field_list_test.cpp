@@ -6,6 +6,7 @@
 #include "dbdef/steps/find_name.h"
 #include "dbdef/steps/link_step.h"
 #include "tests/dbdef/steps/steps_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace dbdef::test {
 namespace {
@@ -193,6 +194,33 @@ TEST_F(FieldListTest, AFullListSaysNothing) {
   EXPECT_EQ(BuildFieldList(1, 3), 128);
   EXPECT_EQ(FieldList().LeftOut, 0);
   EXPECT_EQ(Trimmed(test_support::RowText(25)), "");
+}
+
+TEST_F(FieldListTest, RecordsComeInFewReadsAndAnUnreadableOneIsError1) {
+  // More field records than one read takes: every record is looked at (those past the
+  // list counted as left out) in a read for the header and one per 512 records. A failed
+  // read of any of them ends the run with error 1, the disk read error as the status.
+  Load({"BIG"}, {});
+  std::vector<Field> fields;
+  for (int i = 1; i <= 1100; ++i) fields.push_back({1, "C", "F" + std::to_string(i)});
+  OpenParamFile(fields);
+  {
+    test_support::ScopedFileFaults counting;
+    EXPECT_EQ(BuildFieldList(1, 1), 128);
+    EXPECT_EQ(FieldList().LeftOut, 1100 - 128);
+    EXPECT_EQ(console::Pick().PickItems[128].Str(), "F128");
+    EXPECT_EQ(counting.Count(test_support::FileCall::Read), 4);
+  }
+  for (int nth = 1; nth <= 4; ++nth) {
+    SCOPED_TRACE(nth);
+    OpenParamFile(fields);  // the error closed it
+    CreateIncludeFile();
+    Model().IoStatus = 0;
+    test_support::ScopedFileFaults fault({test_support::FileCall::Read, nth, EIO, ""});
+    EXPECT_EQ(test_support::ExitCodeOf([] { BuildFieldList(1, 1); }), 1);
+    EXPECT_TRUE(fault.Fired());
+    EXPECT_EQ(Model().IoStatus, platform::kDiskReadError);
+  }
 }
 
 }  // namespace

@@ -350,8 +350,15 @@ TEST_F(SearchStepTest, ChoicesExitAndF10) {
       {"a screen", "", {keys::Right, keys::Right, keys::Enter}, "S2", false},
       {"<Exit> removes the former one", "S3", {keys::Home, keys::Enter}, "", false},
       {"the former one preselected", "S3", {keys::Enter}, "S3", false},
-      {"F10 on a screen leaves none", "S3", {keys::F10}, "", true},
-      {"F10 on <Exit>", "", {keys::F10}, "", true},
+      // F10 leaves the question: the former answer stays, wherever the bar stood.
+      {"F10 on the former screen keeps it", "S3", {keys::F10}, "S3", true},
+      {"F10 on another screen keeps the former",
+       "S3",
+       {keys::Home, keys::Right, keys::F10},
+       "S3",
+       true},
+      {"F10 on <Exit> keeps the former", "S3", {keys::Home, keys::F10}, "S3", true},
+      {"F10 with none before", "", {keys::Right, keys::F10}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,7 +11,8 @@
 #   signal          SIGTERM while dbdef waits for a key: error 8, the terminal given back
 #   from-f10        --from the 27 lines: the definition screen at once, F10 writes them again
 #   from-changed    --from a file whose level 2 search screen is gone: row 25 says so, level
-#                   2's steps run at once; keyed in, F10 writes the 27 lines
+#                   2's steps run at once with the answers found preselected; F10 writes the
+#                   27 lines, and standard error tells the answer not taken
 #   alt-digits      the worked example with a lone Esc ending a description and Alt-0 (as
 #                   tmux sends M-0) for F10: the 27 lines, exit 0
 #   alt-f10-yes     Esc then 0 (Alt-0) in the first menu, M-0, Y: error 8
@@ -352,11 +353,33 @@ case $scenario in
     check_end 0 "$work/prev.inc"
     ;;
   from-changed)
-    wait_for "level 2: search criteria screen OLDSRCH no longer exists" 25
-    level2
+    wait_for 'level 2: search criteria screen "OLDSRCH" no longer exists' 25
+    # Level 2's questions run at once, each answer found preselected: Enter takes it.
+    wait_for "Select the data entry screens for database ORDERS:" 3
+    keys Enter
+    wait_for "ORDSCR" 12
+    keys Enter
+    wait_for "Which field links database CUSTOMER with database ORDERS?" 3
+    keys Enter
+    wait_for "Select the search criteria screen for database ORDERS:" 3
+    keys Right Right Right Enter
+    wait_for "Create Index A: Select up to 10 index fields to sort database ORDERS:" 3
+    keys Enter
+    wait_for "STR(ORDNO,6,0)" 18
+    keys Enter
+    wait_for "Enter string describing index file A:" 3
+    keys Enter
+    wait_for "Create Index B: Select up to 10 index fields to sort database ORDERS:" 3
+    keys Enter
+    wait_for "Press key to make selection" 6
     keys F10
     expected_27 >"$tmp/expected"
     check_end 0 "$tmp/expected"
+    # The whole account, once the terminal is the shell's again.
+    t capture-pane -p -J -t e2e | grep -qF "prev.inc line 27: not taken: level 2: search criteria screen \"OLDSRCH\" no longer exists" ||
+      fail "no line for the missing answer: $(screen)"
+    t capture-pane -p -J -t e2e | grep -qF "prev.inc: level 2 (ORDERS): not kept whole" ||
+      fail "no word of level 2: $(screen)"
     ;;
   mouse-sgr | mouse-x10)
     wait_for "Select level 1 database for this application:" 3

@@ -9,9 +9,12 @@
 #   same            the 27-line worked example comes back byte for byte, exit 0; also when
 #                   the include file is the earlier file itself
 #   screen-removed  ORDSRCH, then ORDSCR left out of the screens: exit 9, each answer not
-#                   found on standard error, the error text and <<STOP>> in the include file
+#                   taken on standard error with its line, and each level kept whole or not;
+#                   the error text and <<STOP>> in the include file
 #   broken          an earlier file with a count that does not match: exit 9, file and line
 #   harness         tools/generate.sh --reuse --batch, then with a screen removed (exit 14)
+#   show            dbdef --show on the 27 lines: the outline on standard output, exit 0; on
+#                   a failed run's file exit 12, on a file that is none exit 13
 set -euo pipefail
 export LC_ALL=C
 
@@ -77,19 +80,21 @@ case $scenario in
     work "$tmp/w1" CUSTSCR ORDSCR
     rc=$(batch "$tmp/w1" "$tmp/prev.inc" "$tmp/w1/out.inc")
     [ "$rc" = 9 ] || fail "without ORDSRCH: exit code $rc"
-    grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: search criteria screen ORDSRCH no longer exists" \
+    grep -qxF "dbdef: $tmp/prev.inc line 27: not taken: level 2: search criteria screen \"ORDSRCH\" no longer exists" \
       "$tmp/w1/stderr" || fail "standard error: $(cat "$tmp/w1/stderr")"
     expect_failed "$tmp/w1" "$tmp/w1/out.inc" "$tmp/prev.inc"
 
     work "$tmp/w2" CUSTSCR ORDSRCH
     rc=$(batch "$tmp/w2" "$tmp/prev.inc" "$tmp/w2/out.inc")
     [ "$rc" = 9 ] || fail "without ORDSCR: exit code $rc"
-    grep -qxF "dbdef: $tmp/prev.inc: not found: level 2: screen ORDSCR no longer exists" \
+    grep -qxF "dbdef: $tmp/prev.inc line 17: not taken: level 2: screen \"ORDSCR\" no longer exists" \
       "$tmp/w2/stderr" || fail "standard error: $(cat "$tmp/w2/stderr")"
-    # The missing screen, then the error's own line, and nothing else.
-    grep -qxF "dbdef: not every answer of $tmp/prev.inc was found" "$tmp/w2/stderr" ||
-      fail "no line for error 9: $(cat "$tmp/w2/stderr")"
-    [ "$(wc -l <"$tmp/w2/stderr")" -eq 2 ] || fail "more than the missing screen: $(cat "$tmp/w2/stderr")"
+    # The missing screen, each level kept whole or not, then the error's own line.
+    printf '%s\n' "dbdef: $tmp/prev.inc line 17: not taken: level 2: screen \"ORDSCR\" no longer exists" \
+      "dbdef: $tmp/prev.inc: level 1 (CUSTOMER): kept whole" \
+      "dbdef: $tmp/prev.inc: level 2 (ORDERS): not kept whole" \
+      "dbdef: not every answer of $tmp/prev.inc was found" >"$tmp/w2/expected-stderr"
+    cmp "$tmp/w2/stderr" "$tmp/w2/expected-stderr" || fail "standard error: $(cat "$tmp/w2/stderr")"
     expect_failed "$tmp/w2" "$tmp/w2/out.inc" "$tmp/prev.inc"
     cmp "$tmp/prev.inc" <(expected_27) || fail "the earlier file was changed"
     ;;
@@ -120,12 +125,73 @@ case $scenario in
       setsid "$root/tools/generate.sh" --reuse --batch "$tmp/app" "$tmp/out.inc" \
       </dev/null >"$tmp/log" 2>&1 || rc=$?
     [ "$rc" = 14 ] || { cat "$tmp/log" >&2; fail "harness exit code $rc, expected 14"; }
-    grep -qF "search criteria screen ORDSRCH no longer exists" "$tmp/log" || fail "$(cat "$tmp/log")"
+    grep -qF 'search criteria screen "ORDSRCH" no longer exists' "$tmp/log" || fail "$(cat "$tmp/log")"
     cmp "$tmp/app/last.inc" "$tmp/prev.inc" || fail "a failed run replaced last.inc"
 
     rc=0
     "$root/tools/generate.sh" --batch "$tmp/app" >"$tmp/log" 2>&1 || rc=$?
     [ "$rc" = 10 ] || fail "--batch alone: exit code $rc"
+    ;;
+  show)
+    mkdir "$tmp/cwd"
+    show() {  # show FILE: dbdef --show without any terminal, in an empty folder
+      local rc=0
+      (cd "$tmp/cwd" && env -u TERM setsid "$dbdef" --show "$1") \
+        </dev/null >"$tmp/stdout" 2>"$tmp/stderr" || rc=$?
+      echo "$rc"
+    }
+    rc=$(show "$tmp/prev.inc")
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/stderr")"
+    printf '%s\n' 'Level 1: CUSTOMER' '  Screens:        CUSTSCR' '  Search screen:  -' \
+      '  Index A:        CUSTNO' '    Fields:       CUSTNO' '    Description:  Customers by number' \
+      '  Index B:        NAME+CITY' '    Fields:       NAME, CITY' '    Description:  Customers by name' \
+      '' 'Level 2: ORDERS' '  Linked by:      CUSTNO (key CUSTNO)' '  Screens:        ORDSCR' \
+      '  Search screen:  ORDSRCH' '  Index A:        CUSTNO+STR(ORDNO,6,0)' '    Fields:       ORDNO' \
+      '    Description:  Orders by number' >"$tmp/expected"
+    cmp "$tmp/stdout" "$tmp/expected" || { diff "$tmp/stdout" "$tmp/expected" >&2; fail "the outline differs"; }
+    [ ! -s "$tmp/stderr" ] || fail "standard error: $(cat "$tmp/stderr")"
+    [ -z "$(ls -A "$tmp/cwd")" ] || fail "files were made: $(ls -A "$tmp/cwd")"
+
+    printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>' >"$tmp/failed.inc"
+    rc=$(show "$tmp/failed.inc")
+    [ "$rc" = 12 ] || fail "a failed run's file: exit code $rc"
+    printf '%s\n' ' Database definition aborted by user.' '<<STOP>>' | cmp - "$tmp/stdout" ||
+      fail "the error text: $(cat "$tmp/stdout")"
+
+    rc=$(show "$tmp/none.inc")
+    [ "$rc" = 13 ] || fail "no such file: exit code $rc"
+    grep -qxF "dbdef: $tmp/none.inc: cannot be read (No such file or directory)" "$tmp/stderr" ||
+      fail "standard error: $(cat "$tmp/stderr")"
+    sed 's/dbf2indtot=1/dbf2indtot=3/' "$tmp/prev.inc" >"$tmp/bad.inc"
+    rc=$(show "$tmp/bad.inc")
+    [ "$rc" = 13 ] || fail "a broken file: exit code $rc"
+    grep -qxF "dbdef: $tmp/bad.inc line 24: dbf2indtot=3 does not match the 1 indexes above it" \
+      "$tmp/stderr" || fail "standard error: $(cat "$tmp/stderr")"
+    [ ! -s "$tmp/stdout" ] || fail "standard output: $(cat "$tmp/stdout")"
+    ;;
+  harness-show)
+    # --show APPDIR: the outline of the kept include file on standard output, alone.
+    cp -r "$root/examples/orders" "$tmp/app"
+    show() {
+      rc=0
+      env -u TERM SCRSCAN="$scrscan" DBDEF="$dbdef" "$root/tools/generate.sh" --show "$tmp/app" \
+        </dev/null >"$tmp/out" 2>"$tmp/err" || rc=$?
+    }
+    show
+    [ "$rc" = 18 ] || fail "no kept file: exit code $rc"
+    cp "$tmp/prev.inc" "$tmp/app/last.inc"
+    show
+    [ "$rc" = 0 ] || fail "exit code $rc: $(cat "$tmp/err")"
+    [ "$(head -n 1 "$tmp/out")" = "Level 1: CUSTOMER" ] || fail "outline: $(cat "$tmp/out")"
+    [ "$(wc -l <"$tmp/out")" = 17 ] || fail "outline of $(wc -l <"$tmp/out") lines"
+    grep -qF "Kept include file: $tmp/app/last.inc" "$tmp/err" || fail "not said where: $(cat "$tmp/err")"
+    printf '%s\r\n' ' Database definition aborted by user.' '<<STOP>>' >"$tmp/app/last.inc"
+    show
+    [ "$rc" = 17 ] || fail "an error text: exit code $rc"
+    echo junk >"$tmp/app/last.inc"
+    show
+    [ "$rc" = 18 ] || fail "no include file: exit code $rc"
+    grep -qF "line 1: not a directive" "$tmp/err" || fail "no reason: $(cat "$tmp/err")"
     ;;
   read-only-work)
     # A work folder that cannot be written: the definition is written all the same, and the
