@@ -5,8 +5,8 @@
 #include "console/box_chars.h"
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
-#include "dbdef/steps/console_text.h"
 #include "dbdef/steps/index_step.h"
+#include "dbdef/steps/screen_palette.h"
 #include "platform/pc_display.h"
 
 namespace dbdef {

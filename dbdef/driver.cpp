@@ -10,7 +10,6 @@
 #include "dbdef/model/startup.h"
 #include "dbdef/navigation.h"
 #include "dbdef/reuse.h"
-#include "dbdef/steps/console_text.h"
 #include "dbdef/steps/database_selection.h"
 #include "dbdef/steps/index_step.h"
 #include "dbdef/steps/link_step.h"

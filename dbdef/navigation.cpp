@@ -8,7 +8,7 @@
 #include "dbdef/definition_screen.h"
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
-#include "dbdef/steps/console_text.h"
+#include "dbdef/steps/screen_palette.h"
 
 namespace dbdef {
 namespace {

@@ -7,7 +7,7 @@
 #include "dbdef/model/work_file_loader.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/program_exit.h"
-#include "tests/support/module_state.h"
+#include "tests/support/model_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Parts parts(data, size);
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // one in the scratch folder under both spellings' reach.
   test_support::WriteFile(dir + "ktp$$$$$.tmp", parts.Next());
 
-  test_support::ResetModuleState();
+  test_support::ResetModelState();
   try {
     dbdef::LoadDatabaseList(dir);
     const auto& m = dbdef::Model();

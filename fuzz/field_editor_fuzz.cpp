@@ -13,7 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
 #include "tests/support/key_queue.h"
-#include "tests/support/module_state.h"
+#include "tests/support/kit_state.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   common::ShortString<80> text = std::string_view(initial);
   const std::string_view keyBytes = in.Rest();
 
-  test_support::ResetModuleState();
+  test_support::ResetKitState();
   console::Kit().MonoDisplay = mono;
   platform::Display().VideoMode = mono ? platform::kModeMonoColour : platform::kModeColour;
   auto& memory = platform::Display().Memory;

@@ -11,7 +11,7 @@
 #include "dbdef/steps/field_list.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/pc_display.h"
-#include "tests/support/module_state.h"
+#include "tests/support/steps_state.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int database = in.InRange(0, dbdef::kMaxDatabases);
   const std::string_view file = in.Rest();
 
-  test_support::ResetModuleState();
+  test_support::ResetStepsState();
   platform::Display().VideoMode = platform::kModeColour;
 
   dbdef::DefinitionModel& m = dbdef::Model();

@@ -16,7 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/keyboard.h"
 #include "platform/pc_display.h"
-#include "tests/support/module_state.h"
+#include "tests/support/kit_state.h"
 #include "tests/support/screen_picture.h"
 
 namespace {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool mono = (in.Byte() & 1) != 0;
   const std::string title1(in.Text(90)), title2(in.Text(90)), title3(in.Text(90));
 
-  test_support::ResetModuleState();
+  test_support::ResetKitState();
   console::Kit().MonoDisplay = mono;
   console::PickState& pick = console::Pick();
   for (int i = 1; i <= count; ++i) {

@@ -8,10 +8,11 @@
 #include "dbdef/model/definition_model.h"
 #include "dbdef/model/error_protocol.h"
 #include "dbdef/model/key_expression.h"
-#include "dbdef/steps/console_text.h"
 #include "dbdef/steps/field_list.h"
 #include "dbdef/steps/find_name.h"
 #include "dbdef/steps/link_step.h"
+#include "dbdef/steps/question_menu.h"
+#include "dbdef/steps/screen_palette.h"
 
 namespace dbdef {
 namespace {

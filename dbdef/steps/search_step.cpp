@@ -4,8 +4,9 @@
 
 #include "console/kit.h"
 #include "dbdef/model/definition_model.h"
-#include "dbdef/steps/console_text.h"
 #include "dbdef/steps/find_name.h"
+#include "dbdef/steps/question_menu.h"
+#include "dbdef/steps/screen_palette.h"
 
 namespace dbdef {
 

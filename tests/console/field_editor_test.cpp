@@ -7,8 +7,15 @@ namespace console::testing {
 namespace {
 
 using namespace keys;
-using platform::AttrAt;
-using test_support::RowText;
+using test_support::AttrPicture;
+using test_support::ScreenPicture;
+using test_support::Window;
+using Picture = std::vector<std::string>;
+
+// i black on light grey (the field being edited, a message), W white on blue, w light grey
+// on black, R yellow on red (what stood on row 25), - a cell never written (black).
+const test_support::AttrLegend kColours = {
+    {0x70, 'i'}, {0x1F, 'W'}, {0x07, 'w'}, {0x4E, 'R'}, {0x00, '-'}};
 
 // Key codes of typed characters, with their US-keyboard scan codes.
 constexpr std::uint16_t Ch(char c) {
@@ -29,6 +36,9 @@ constexpr std::uint16_t UpperKey(std::uint16_t key) {
 }
 
 constexpr int kRow = 6, kCol = 3;
+// The field's row, columns 1-10: the field from column 3 and the cells either side of it.
+const Window kFieldRow{.Top = kRow, .Bottom = kRow, .Right = 10};
+const Window kRow25{.Top = 25, .Bottom = 25};
 
 class FieldEditor : public KitTest {
  protected:
@@ -170,15 +180,14 @@ TEST_F(FieldEditor, Editing) {
 TEST_F(FieldEditor, ShowsTheFieldWithLiteralsInFieldColours) {
   Edit("", 5, "99-99", {Esc});
   ASSERT_EQ(keys_.Screens.size(), 1u);
-  EXPECT_EQ(TextOf(keys_.Screens[0], kRow, kCol, kCol + 4), "  -  ");
-  for (int x = kCol; x < kCol + 5; ++x) EXPECT_EQ(AttrOf(keys_.Screens[0], x, kRow), 0x70);
-  EXPECT_EQ(AttrOf(keys_.Screens[0], kCol + 5, kRow), 0x00);
+  EXPECT_EQ(ScreenPicture(keys_.Screens[0], kFieldRow), Picture({"¤¤  -  ¤¤¤"}));
+  EXPECT_EQ(AttrPicture(keys_.Screens[0], kColours, kFieldRow), Picture({"--iiiii---"}));
   EXPECT_EQ(platform::Display().CursorX, kCol);  // on the first input position
 }
 
 TEST_F(FieldEditor, TypedCharactersShowAndTrailingSpacesStayOnScreen) {
   Edit("abc", 6, "X", {Ins, Ch('x'), Enter});
-  EXPECT_EQ(RowText(kRow, kCol, kCol + 5), "xabc  ");
+  EXPECT_EQ(ScreenPicture(kFieldRow), Picture({"¤¤xabc  ¤¤"}));
   EXPECT_EQ(text_.View(), "xabc");
   EXPECT_EQ(platform::Display().CursorX, kCol + 1);
 }
@@ -190,41 +199,45 @@ TEST_F(FieldEditor, InsertModeShowsTheTallCursor) {
   EXPECT_FALSE(platform::CursorTall());
 }
 
+// A refusal's message stands centred on row 25 in black on light grey, over a row blanked
+// in light grey on black (column 80 excepted); the next key clears it.
 TEST_F(FieldEditor, RefusalMessages) {
   struct Case {
     const char* mask;
     char typed;
-    std::string message;
+    std::string row25, colours;  // row 25 at the key wait after the refusal
   };
   const Case cases[] = {
-      {"9", 'a', "Only 0 thru 9 allowed"},
-      {"Y", 'x', "Only Y,N"},
-      {"L", 'q', "Only T,F,Y,N"},
-      {"#", 'a', "Only 0 thru 9, spaces and (-,+) allowed"},
-      {"A", '1', "Only alpha characters allowed"},
-      {"N", '-', "Only alphanumeric characters allowed"},
+      {"9", 'a', "                             Only 0 thru 9 allowed                             #",
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwiiiiiiiiiiiiiiiiiiiiiiiwwwwwwwwwwwwwwwwwwwwwwwwwwwwR"},
+      {"Y", 'x', "                                    Only Y,N                                   #",
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwiiiiiiiiiiwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwR"},
+      {"L", 'q', "                                  Only T,F,Y,N                                 #",
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwiiiiiiiiiiiiiiwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwR"},
+      {"#", 'a', "                    Only 0 thru 9, spaces and (-,+) allowed                    #",
+       "wwwwwwwwwwwwwwwwwwwiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiwwwwwwwwwwwwwwwwwwwR"},
+      {"A", '1', "                         Only alpha characters allowed                         #",
+       "wwwwwwwwwwwwwwwwwwwwwwwwiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiwwwwwwwwwwwwwwwwwwwwwwwwR"},
+      {"N", '-', "                      Only alphanumeric characters allowed                     #",
+       "wwwwwwwwwwwwwwwwwwwwwiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiwwwwwwwwwwwwwwwwwwwwR"},
   };
+  // Row 25 once the next key has cleared the message.
+  const Picture cleared = {
+      "                                                                               #"};
+  const Picture clearedColours = {
+      "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwR"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.row25);
     SetUp();
     for (int x = 1; x <= 80; ++x) platform::CellAt(x, 25) = 0x4E00 | '#';
     std::uint16_t key = Edit("", 3, c.mask, {Ch(c.typed), kPause, Enter});
     EXPECT_EQ(key, Enter);
     EXPECT_EQ(text_.View(), "");
     ASSERT_EQ(keys_.Screens.size(), 2u);
-    const Memory& shown = keys_.Screens[1];  // at the wait after the refusal
-    const int x = (80 - static_cast<int>(c.message.size())) / 2;
-    EXPECT_EQ(TextOf(shown, 25, x, x + static_cast<int>(c.message.size()) + 1),
-              " " + c.message + " ");
-    EXPECT_EQ(AttrOf(shown, x, 25), 0x70);
-    EXPECT_EQ(AttrOf(shown, x + static_cast<int>(c.message.size()) + 1, 25), 0x70);
-    // What stood on row 25 before the refusal is blanked, column 80 excepted.
-    EXPECT_EQ(TextOf(shown, 25, 1, x - 1), std::string(x - 1, ' '));
-    EXPECT_EQ(AttrOf(shown, 1, 25), 0x07);
-    // The next key cleared it: row 25 blank in light grey on black, column 80 untouched.
-    EXPECT_EQ(RowText(25, 1, 79), std::string(79, ' '));
-    EXPECT_TRUE(AllAttr(25, 1, 79, 0x07));
-    EXPECT_EQ(platform::CharAt(80, 25), '#');
+    EXPECT_EQ(ScreenPicture(keys_.Screens[1], kRow25), Picture({c.row25}));
+    EXPECT_EQ(AttrPicture(keys_.Screens[1], kColours, kRow25), Picture({c.colours}));
+    EXPECT_EQ(ScreenPicture(kRow25), cleared);
+    EXPECT_EQ(AttrPicture(kColours, kRow25), clearedColours);
     EXPECT_FALSE(Kit().MessageShown);
   }
 }
@@ -251,7 +264,11 @@ TEST_F(FieldEditor, TheMouseDoesNothing) {
 TEST_F(FieldEditor, HelpPageSixCoversTheFieldAndGivesItBack) {
   Edit("ab", 5, "X", {F1, Ch('x'), Enter});
   ASSERT_EQ(keys_.Screens.size(), 3u);
-  EXPECT_EQ(TextOf(keys_.Screens[1], 4, 2, 40), " STEP 6. Enter desciption of the index.");
+  EXPECT_EQ(ScreenPicture(keys_.Screens[1], {.Top = 3, .Bottom = 4}),
+            Picture({
+                "╔══════════════════════════════════════════════════════════════════════════════╗",
+                "║ STEP 6. Enter desciption of the index.                                       ║",
+            }));
   EXPECT_EQ(keys_.Screens[2], keys_.Screens[0]);
 }
 
@@ -261,20 +278,20 @@ TEST_F(FieldEditor, NotEditableShowsAndNormalises) {
   EditField(text_, kRow, kCol, 5, "99-99", false, 15, 1, key);
   EXPECT_EQ(key, 0x1234);
   EXPECT_EQ(text_.View(), "12-45");
-  EXPECT_EQ(RowText(kRow, kCol, kCol + 4), "12-45");
-  EXPECT_TRUE(AllAttr(kRow, kCol, kCol + 4, 0x1F));
+  EXPECT_EQ(ScreenPicture(kFieldRow), Picture({"¤¤12-45¤¤¤"}));
+  EXPECT_EQ(AttrPicture(kColours, kFieldRow), Picture({"--WWWWW---"}));
   EXPECT_EQ(keys_.Waits(), 0);
 }
 
 TEST_F(FieldEditor, FieldStaysOffTheLastCellOfTheScreen) {
   FillPattern();
-  const std::string row1 = RowText(1);
+  const Picture row1 = ScreenPicture({.Top = 1, .Bottom = 1});
   text_ = "";
   std::uint16_t key = 0;
   keys_.Push({Enter});
   EditField(text_, 25, 70, 20, "X", true, 0, 7, key);
-  EXPECT_EQ(RowText(1), row1);  // no scroll
-  EXPECT_EQ(RowText(25, 70, 79), std::string(10, ' '));
+  EXPECT_EQ(ScreenPicture({.Top = 1, .Bottom = 1}), row1);  // no scroll
+  EXPECT_EQ(ScreenPicture({.Top = 25, .Left = 70, .Bottom = 25}), Picture({"          X"}));
   EXPECT_EQ(key, Enter);
 }
 
@@ -293,9 +310,11 @@ TEST_F(KitTest, FieldControlBytesStayInsideTheField) {
   common::ShortString<80> text("a\x07\x08");
   std::uint16_t key = 0;
   EditField(text, 6, 18, 6, "X\r\n--X", false, 0, 7, key);
-  EXPECT_EQ(test_support::RowText(6, 1, 17), std::string(17, 'A'));
-  EXPECT_EQ(test_support::RowText(6, 18, 23), "a\r\n-- ");
-  EXPECT_EQ(test_support::RowText(7), std::string(80, 'A'));
+  EXPECT_EQ(test_support::ScreenPicture({.Top = 6, .Bottom = 7}),
+            (std::vector<std::string>{
+                "AAAAAAAAAAAAAAAAAa♪◙-- AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+            }));
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST(KeyInList, StopsAtTheFirstZero) {
       {Enter, some, false},  // after the 0
       {0, some, false},
       {F1, EditExitKeys.data(), true},
-      {AltC, EditExitKeys.data(), true},     // the last of the 32 codes
-      {0x2D00, EditExitKeys.data(), false},  // Alt-X
-      {0x1E61, EditExitKeys.data(), false},  // a typed 'a'
+      {AltC, EditExitKeys.data(), true},  // the last of the 32 codes
+      {AltX, EditExitKeys.data(), false},
+      {Char('a'), EditExitKeys.data(), false},
       {0, EditExitKeys.data(), false},
   };
   for (const Case& c : cases) {
@@ -33,29 +33,16 @@ TEST(KeyInList, StopsAtTheFirstZero) {
   }
 }
 
-TEST(IsMenuKey, OnlyTheElevenMenuKeys) {
-  for (std::uint16_t key : {Left, Right, Up, Down, Home, End, PgUp, PgDn, Enter, F10, F1}) {
-    EXPECT_TRUE(IsMenuKey(key)) << std::hex << key;
-  }
-  for (std::uint16_t key :
-       {Esc, Tab, ShiftTab, F2, F9, Del, Ins, Backspace, CtrlLeft, AltC, std::uint16_t{0}}) {
-    EXPECT_FALSE(IsMenuKey(key)) << std::hex << key;
-  }
-  for (int ch = 0x20; ch <= 0x7E; ++ch) {
-    EXPECT_FALSE(IsMenuKey(static_cast<std::uint16_t>(0x1000 | ch))) << ch;
-  }
-}
-
 class KeyReading : public KitTest {};
 
 TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {
   FlushKeys();
   EXPECT_EQ(keys_.Waits(), 0);
-  keys_.Push({F1, Enter, 0x1E61});
+  keys_.Push({F1, Enter, Char('a')});
   FlushKeys();
   EXPECT_EQ(keys_.Pending(), 0u);
-  keys_.Push({0x1E61});
-  EXPECT_EQ(WaitKey(), 0x1E61);
+  keys_.Push({Char('a')});
+  EXPECT_EQ(WaitKey(), Char('a'));
 }
 
 // Mouse events are no keys: the key wait and the flush pass over them; the input wait

@@ -5,19 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
 #include "console/keys.h"
 #include "console/kit.h"
 #include "platform/pc_display.h"
 #include "tests/support/key_queue.h"
-#include "tests/support/module_state.h"
+#include "tests/support/kit_state.h"
 #include "tests/support/screen_picture.h"
 
 namespace console::testing {
 
+using test_support::Char;
 using test_support::kPause;
 using test_support::Memory;
+
+// A key that no kit service names: Alt-X.
+inline constexpr std::uint16_t AltX = 0x2D00;
 
 // Keys from a queue, with the screen (cells and attributes) kept at each key wait.
 using RecordingKeys = test_support::KeyQueue;
@@ -27,7 +30,7 @@ class KitTest : public ::testing::Test {
   KitTest() : scoped_(keys_) {}
   void SetUp() override {
     keys_ = RecordingKeys{};
-    test_support::ResetModuleState();
+    test_support::ResetKitState();
     platform::Display().VideoMode = platform::kModeColour;
   }
   void SetMono() {
@@ -47,19 +50,5 @@ class KitTest : public ::testing::Test {
  private:
   test_support::ScopedBackend scoped_;
 };
-
-// Row y of a saved screen as text, columns from..to.
-inline std::string TextOf(const Memory& m, int y, int from = 1, int to = 80) {
-  return test_support::RowOf(m, y, from, to);
-}
-using test_support::AttrOf;
-
-// Whether every cell of row y, columns from..to, carries attr.
-inline bool AllAttr(int y, int from, int to, std::uint8_t attr) {
-  for (int x = from; x <= to; ++x) {
-    if (platform::AttrAt(x, y) != attr) return false;
-  }
-  return true;
-}
 
 }  // namespace console::testing

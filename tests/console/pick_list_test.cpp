@@ -1,3 +1,5 @@
+// The pick list as pictures: the box, its title and footer, the page of items and the
+// bar, in colour and in monochrome, after each kind of move.
 #include <string>
 #include <vector>
 
@@ -7,12 +9,67 @@ namespace console::testing {
 namespace {
 
 using namespace keys;
-using platform::AttrAt;
-using platform::CharAt;
-using test_support::RowText;
+using test_support::AttrPicture;
+using test_support::ScreenPicture;
+using test_support::Window;
+using Picture = std::vector<std::string>;
 
 // The layout every caller uses: x 1, y 4, 3 rows of 4 columns of width 17.
 constexpr int kX = 1, kY = 4, kRows = 3, kCols = 4, kWidth = 17;
+
+// The title row and the box; the box's interior (the page of items).
+const Window kTitleAndBox{.Top = 3, .Bottom = 8};
+const Window kPage{.Top = 5, .Left = 2, .Bottom = 7, .Right = 77};
+
+// c light cyan (frame), g light green (title ends, items), Y yellow (title's middle), i
+// blue on light grey (bar, footer), all on blue; - a cell never written (black).
+const test_support::AttrLegend kColours = {
+    {0x1B, 'c'}, {0x1A, 'g'}, {0x1E, 'Y'}, {0x71, 'i'}, {0x00, '-'}};
+// The same letters in monochrome: the background dropped, the bar black on light grey.
+const test_support::AttrLegend kMono = {
+    {0x0B, 'c'}, {0x0A, 'g'}, {0x0E, 'Y'}, {0x70, 'i'}, {0x00, '-'}};
+
+// Pages of the items ITEM1..ITEMn.
+const Picture kItems1To12 = {
+    " ITEM1              ITEM2              ITEM3              ITEM4             ",
+    " ITEM5              ITEM6              ITEM7              ITEM8             ",
+    " ITEM9              ITEM10             ITEM11             ITEM12            ",
+};
+const Picture kItems1To8 = {
+    " ITEM1              ITEM2              ITEM3              ITEM4             ",
+    " ITEM5              ITEM6              ITEM7              ITEM8             ",
+    "                                                                            ",
+};
+const Picture kItems1To6 = {
+    " ITEM1              ITEM2              ITEM3              ITEM4             ",
+    " ITEM5              ITEM6                                                   ",
+    "                                                                            ",
+};
+const Picture kItems9To20 = {
+    " ITEM9              ITEM10             ITEM11             ITEM12            ",
+    " ITEM13             ITEM14             ITEM15             ITEM16            ",
+    " ITEM17             ITEM18             ITEM19             ITEM20            ",
+};
+const Picture kItems5To16 = {
+    " ITEM5              ITEM6              ITEM7              ITEM8             ",
+    " ITEM9              ITEM10             ITEM11             ITEM12            ",
+    " ITEM13             ITEM14             ITEM15             ITEM16            ",
+};
+const Picture kItems29To40 = {
+    " ITEM29             ITEM30             ITEM31             ITEM32            ",
+    " ITEM33             ITEM34             ITEM35             ITEM36            ",
+    " ITEM37             ITEM38             ITEM39             ITEM40            ",
+};
+const Picture kItems37To40 = {
+    " ITEM37             ITEM38             ITEM39             ITEM40            ",
+    "                                                                            ",
+    "                                                                            ",
+};
+const Picture kItems5To14 = {
+    " ITEM5              ITEM6              ITEM7              ITEM8             ",
+    " ITEM9              ITEM10             ITEM11             ITEM12            ",
+    " ITEM13             ITEM14                                                  ",
+};
 
 std::string ItemName(int k) {
   return "ITEM" + std::to_string(k);
@@ -29,26 +86,6 @@ class PickListTest : public KitTest {
     keys_.Push(keys);
     PickList(kX, kY, rows, cols, kWidth, result_, "Pick ", "a name", " now", 0);
   }
-  // The interior as it must show with page start `start`: items cut to width, in place.
-  void ExpectGrid(int start, int count, int rows = kRows, int cols = kCols) {
-    for (int i = 0; i < rows; ++i) {
-      std::string expected(76, ' ');
-      for (int j = 0; j < cols; ++j) {
-        int k = start + i * cols + j;
-        if (k > count) break;
-        std::string text = ItemName(k).substr(0, kWidth);
-        expected.replace(1 + j * (kWidth + 2), text.size(), text);
-      }
-      EXPECT_EQ(RowText(kY + 1 + i, 2, 77), expected) << "grid row " << i << ", start " << start;
-    }
-  }
-  // The bar covers the chosen item's cell (one space either side of the text) in 71h.
-  void ExpectBarOn(int start, int k) {
-    int i = (k - start) / kCols, j = (k - start) % kCols;
-    int x = kX + 1 + j * (kWidth + 2);
-    int len = static_cast<int>(ItemName(k).size()) + 2;
-    EXPECT_TRUE(AllAttr(kY + 1 + i, x, x + len - 1, HighlightAttr())) << "bar on " << k;
-  }
 
   common::ShortString<80> result_ = "stale";
 };
@@ -58,30 +95,242 @@ TEST_F(PickListTest, Moves) {
     const char* name;
     int count, choice;
     std::vector<std::uint16_t> keys;  // Enter is added at the end
-    int chosen, pageStart;
+    int chosen;
+    const Picture& page;  // the page of items shown
+    Picture bar;          // the page in kColours: the bar on the chosen item
   };
   const std::vector<Case> cases = {
-      {"12 items: End goes to 12", 12, 1, {End}, 12, 1},
-      {"12 items: Down from 10 stays", 12, 10, {Down}, 10, 1},
-      {"8 items: Down from 6 stays", 8, 6, {Down}, 6, 1},
-      {"8 items: Down from 3 goes to 7", 8, 3, {Down}, 7, 1},
-      {"6 items: Down from 3 goes to the last", 6, 3, {Down}, 6, 1},
-      {"40: PgDn to the bottom row", 40, 1, {PgDn}, 9, 1},
-      {"40: second PgDn scrolls 2 rows", 40, 1, {PgDn, PgDn}, 17, 9},
-      {"40: PgUp to the top row", 40, 1, {PgDn, PgDn, PgUp}, 9, 9},
-      {"40: second PgUp scrolls back", 40, 1, {PgDn, PgDn, PgUp, PgUp}, 1, 1},
-      {"40: Right past the page scrolls", 40, 12, {Right}, 13, 5},
-      {"40: Left before the page scrolls", 40, 13, {Left}, 12, 9},
-      {"40: Up before the page scrolls", 40, 14, {Up}, 10, 9},
-      {"40: Down past the page scrolls", 40, 10, {Down}, 14, 5},
-      {"40: End redraws with the last row at the bottom", 40, 1, {End}, 40, 29},
-      {"40: Home redraws the first page", 40, 1, {End, Home}, 1, 1},
-      {"40: Left at 1 and Up on the top row stay", 40, 1, {Left, Up}, 1, 1},
-      {"40: Right at the end stays", 40, 40, {Right}, 40, 37},
-      {"14: Down to the short last row scrolls", 14, 10, {Down}, 14, 5},
-      {"keys outside the menu are ignored", 12, 2, {Esc, Tab, 0x1E61, F2, Del}, 2, 1},
-      {"a choice beyond the count starts on the last item", 40, 50, {}, 40, 37},
-      {"a choice below 1 starts on the first item", 12, 0, {}, 1, 1},
+      {"12 items: End goes to 12",
+       12,
+       1,
+       {End},
+       12,
+       kItems1To12,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggiiiiiiiiggggggggggg",
+       }},
+      {"12 items: Down from 10 stays",
+       12,
+       10,
+       {Down},
+       10,
+       kItems1To12,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggiiiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"8 items: Down from 6 stays",
+       8,
+       6,
+       {Down},
+       6,
+       kItems1To8,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggiiiiiiigggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"8 items: Down from 3 goes to 7",
+       8,
+       3,
+       {Down},
+       7,
+       kItems1To8,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "ggggggggggggggggggggggggggggggggggggggiiiiiiiggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"6 items: Down from 3 goes to the last",
+       6,
+       3,
+       {Down},
+       6,
+       kItems1To6,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggiiiiiiigggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: PgDn to the bottom row",
+       40,
+       1,
+       {PgDn},
+       9,
+       kItems1To12,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "iiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: second PgDn scrolls 2 rows",
+       40,
+       1,
+       {PgDn, PgDn},
+       17,
+       kItems9To20,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "iiiiiiiigggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: PgUp to the top row",
+       40,
+       1,
+       {PgDn, PgDn, PgUp},
+       9,
+       kItems9To20,
+       {
+           "iiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: second PgUp scrolls back",
+       40,
+       1,
+       {PgDn, PgDn, PgUp, PgUp},
+       1,
+       kItems1To12,
+       {
+           "iiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: Right past the page scrolls",
+       40,
+       12,
+       {Right},
+       13,
+       kItems5To16,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "iiiiiiiigggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: Left before the page scrolls",
+       40,
+       13,
+       {Left},
+       12,
+       kItems9To20,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggiiiiiiiiggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: Up before the page scrolls",
+       40,
+       14,
+       {Up},
+       10,
+       kItems9To20,
+       {
+           "gggggggggggggggggggiiiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: Down past the page scrolls",
+       40,
+       10,
+       {Down},
+       14,
+       kItems5To16,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggiiiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: End redraws with the last row at the bottom",
+       40,
+       1,
+       {End},
+       40,
+       kItems29To40,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggiiiiiiiiggggggggggg",
+       }},
+      {"40: Home redraws the first page",
+       40,
+       1,
+       {End, Home},
+       1,
+       kItems1To12,
+       {
+           "iiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: Left at 1 and Up on the top row stay",
+       40,
+       1,
+       {Left, Up},
+       1,
+       kItems1To12,
+       {
+           "iiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"40: Right at the end stays",
+       40,
+       40,
+       {Right},
+       40,
+       kItems37To40,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggiiiiiiiiggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"14: Down to the short last row scrolls",
+       14,
+       10,
+       {Down},
+       14,
+       kItems5To14,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggiiiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"keys outside the menu are ignored",
+       12,
+       2,
+       {Esc, Tab, Char('a'), F2, Del},
+       2,
+       kItems1To12,
+       {
+           "gggggggggggggggggggiiiiiiigggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"a choice beyond the count starts on the last item",
+       40,
+       50,
+       {},
+       40,
+       kItems37To40,
+       {
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggiiiiiiiiggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
+      {"a choice below 1 starts on the first item",
+       12,
+       0,
+       {},
+       1,
+       kItems1To12,
+       {
+           "iiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+           "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,9 +341,33 @@ TEST_F(PickListTest, Moves) {
     EXPECT_EQ(Pick().PickChoice, c.chosen);
     EXPECT_EQ(result_.View(), ItemName(c.chosen));
     EXPECT_FALSE(Pick().Aborted);
-    ExpectGrid(c.pageStart, c.count);
-    ExpectBarOn(c.pageStart, c.chosen);
+    EXPECT_EQ(ScreenPicture(kPage), c.page);
+    EXPECT_EQ(AttrPicture(kColours, kPage), c.bar);
     EXPECT_EQ(keys_.Pending(), 0u);
+  }
+}
+
+// Every key but the eleven of the menu (arrows, Home, End, PgUp, PgDn, Enter, F1, F10) is
+// read and dropped: the list stands as it was at every key wait, and the key does not
+// count as the one that ends an aborted list.
+TEST_F(PickListTest, KeysOutsideTheMenuChangeNothing) {
+  constexpr std::uint16_t NoCode = 0;
+  const std::uint16_t others[] = {
+      Esc,      Tab,      ShiftTab, Backspace, Ins,       Del,       F2,        F3,       F4,
+      F5,       F6,       F7,       F8,        F9,        CtrlLeft,  CtrlRight, CtrlHome, CtrlEnd,
+      CtrlPgUp, CtrlPgDn, AltC,     AltX,      Char('a'), Char(' '), Char('1'), NoCode};
+  // Once aborted, the list ends after the next menu key: the keys before it were not.
+  for (bool aborted : {false, true}) {
+    SCOPED_TRACE(aborted ? "aborted" : "not aborted");
+    SetUp();
+    Fill(12, 6);
+    Pick().Aborted = aborted;
+    for (std::uint16_t k : others) keys_.Push(k);
+    Run({Right, Enter});
+    ASSERT_EQ(keys_.Screens.size(), aborted ? 27u : 28u);
+    for (std::size_t i = 1; i < 27; ++i) EXPECT_EQ(keys_.Screens[i], keys_.Screens[0]) << i;
+    EXPECT_EQ(Pick().PickChoice, 7);  // the Right after them moved
+    EXPECT_EQ(keys_.Pending(), aborted ? 1u : 0u);
   }
 }
 
@@ -106,20 +379,20 @@ TEST_F(PickListTest, ScrollsByOneRowAndRedrawsOnlyOnHomeAndEnd) {
     const char* name;
     int count, choice;
     std::uint16_t key;
-    std::string marks;  // column 77 of rows 5-7 after the move
+    Picture marks;  // column 77 of rows 5-7 after the move
   };
   const Case cases[] = {
-      {"Right within the page", 40, 1, Right, "abc"},
-      {"Right past the page scrolls up", 40, 12, Right, "bc "},
-      {"Left before the page scrolls down", 40, 13, Left, " ab"},
-      {"Down past the page scrolls up", 40, 10, Down, "bc "},
-      {"Up before the page scrolls down", 40, 14, Up, " ab"},
-      {"PgDn within the page", 40, 1, PgDn, "abc"},
-      {"PgDn on the bottom row scrolls twice", 40, 9, PgDn, "c  "},
-      {"End on a single page does not redraw", 12, 1, End, "abc"},
-      {"End to another page redraws", 40, 1, End, "   "},
-      {"Home on the first page does not redraw", 40, 2, Home, "abc"},
-      {"Home from another page redraws", 40, 13, Home, "   "},
+      {"Right within the page", 40, 1, Right, {"a", "b", "c"}},
+      {"Right past the page scrolls up", 40, 12, Right, {"b", "c", " "}},
+      {"Left before the page scrolls down", 40, 13, Left, {" ", "a", "b"}},
+      {"Down past the page scrolls up", 40, 10, Down, {"b", "c", " "}},
+      {"Up before the page scrolls down", 40, 14, Up, {" ", "a", "b"}},
+      {"PgDn within the page", 40, 1, PgDn, {"a", "b", "c"}},
+      {"PgDn on the bottom row scrolls twice", 40, 9, PgDn, {"c", " ", " "}},
+      {"End on a single page does not redraw", 12, 1, End, {"a", "b", "c"}},
+      {"End to another page redraws", 40, 1, End, {" ", " ", " "}},
+      {"Home on the first page does not redraw", 40, 2, Home, {"a", "b", "c"}},
+      {"Home from another page redraws", 40, 13, Home, {" ", " ", " "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +403,7 @@ TEST_F(PickListTest, ScrollsByOneRowAndRedrawsOnlyOnHomeAndEnd) {
       for (int i = 0; i < 3; ++i) platform::CellAt(77, 5 + i) = 0x1A00 | ('a' + i);
     };
     Run({c.key, Enter});
-    EXPECT_EQ(RowText(5, 77, 77) + RowText(6, 77, 77) + RowText(7, 77, 77), c.marks);
+    EXPECT_EQ(ScreenPicture({.Top = 5, .Left = 77, .Bottom = 7, .Right = 77}), c.marks);
   }
 }
 
@@ -138,7 +411,10 @@ TEST_F(PickListTest, OneRowPagingNeverMoves) {
   Fill(40, 2);
   Run({PgDn, PgUp, PgDn, Enter}, 1, kCols);
   EXPECT_EQ(Pick().PickChoice, 2);
-  ExpectGrid(1, 40, 1, kCols);
+  EXPECT_EQ(ScreenPicture({.Top = 5, .Left = 2, .Bottom = 5, .Right = 77}),
+            Picture({
+                " ITEM1              ITEM2              ITEM3              ITEM4             ",
+            }));
 }
 
 TEST_F(PickListTest, OneItemStaysUnderEveryMove) {
@@ -146,53 +422,54 @@ TEST_F(PickListTest, OneItemStaysUnderEveryMove) {
   Run({Left, Right, Up, Down, Home, End, PgUp, PgDn, Enter});
   EXPECT_EQ(Pick().PickChoice, 1);
   EXPECT_EQ(result_.View(), "ITEM1");
-  ExpectGrid(1, 1);
+  EXPECT_EQ(ScreenPicture(kPage),
+            Picture({
+                " ITEM1                                                                      ",
+                "                                                                            ",
+                "                                                                            ",
+            }));
 }
 
+// The box on rows 4-8, columns 1-78, its footer on the bottom edge, the title's three
+// parts on row 3 from column 2, nothing right of the box; the bar on item 2 after Enter.
 TEST_F(PickListTest, FrameTitleFooterAndBar) {
   Fill(5, 2);
   Run({Enter});
-  // Frame: columns 1-78, rows 4-8.
-  EXPECT_EQ(RowText(4, 1, 78), "\xD5" + std::string(76, '\xCD') + "\xB8");
-  const std::string footer = " Use arrows and press \x11\xD9 to continue ";
-  ASSERT_EQ(footer.size(), 37u);
-  EXPECT_EQ(RowText(8, 1, 78),
-            "\xD4" + std::string(18, '\xCD') + footer + std::string(21, '\xCD') + "\xBE");
-  for (int y = 5; y <= 7; ++y) {
-    EXPECT_EQ(CharAt(1, y), 0xB3);
-    EXPECT_EQ(CharAt(78, y), 0xB3);
-    EXPECT_EQ(AttrAt(1, y), 0x1B);
-  }
-  EXPECT_TRUE(AllAttr(4, 1, 78, 0x1B));
-  EXPECT_TRUE(AllAttr(8, 20, 56, 0x71));
-  EXPECT_TRUE(AllAttr(8, 1, 19, 0x1B));
-  EXPECT_EQ(CharAt(79, 4), 0);  // nothing right of the box
-
-  // Title: three parts from column 2, the middle one in yellow.
-  EXPECT_EQ(RowText(3, 2, 16), "Pick a name now");
-  EXPECT_TRUE(AllAttr(3, 2, 6, 0x1A));
-  EXPECT_TRUE(AllAttr(3, 7, 12, 0x1E));
-  EXPECT_TRUE(AllAttr(3, 13, 16, 0x1A));
-
-  // Items in menu colours, the bar on item 2 after Enter.
-  EXPECT_EQ(RowText(5, 3, 7), "ITEM1");
-  EXPECT_TRUE(AllAttr(5, 2, 20, 0x1A));
-  EXPECT_TRUE(AllAttr(5, 21, 27, 0x71));  // " ITEM2 "
-  EXPECT_TRUE(AllAttr(5, 28, 77, 0x1A));
-  EXPECT_EQ(RowText(6, 3, 7), "ITEM5");
+  EXPECT_EQ(ScreenPicture(kTitleAndBox),
+            Picture({
+                "¤Pick a name now¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤",
+                "╒════════════════════════════════════════════════════════════════════════════╕¤¤",
+                "│ ITEM1              ITEM2              ITEM3              ITEM4             │¤¤",
+                "│ ITEM5                                                                      │¤¤",
+                "│                                                                            │¤¤",
+                "╘══════════════════ Use arrows and press ◄┘ to continue ═════════════════════╛¤¤",
+            }));
+  EXPECT_EQ(AttrPicture(kColours, kTitleAndBox),
+            Picture({
+                "-gggggYYYYYYgggg----------------------------------------------------------------",
+                "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc--",
+                "cgggggggggggggggggggiiiiiiiggggggggggggggggggggggggggggggggggggggggggggggggggc--",
+                "cggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggc--",
+                "cggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggc--",
+                "ccccccccccccccccccciiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiicccccccccccccccccccccc--",
+            }));
 }
 
+// In monochrome the old bar place goes back to menu colours, and the rest of the interior
+// is cleared with a black fill.
 TEST_F(PickListTest, MonochromeAttributes) {
   SetMono();
   Fill(5, 1);
   Run({Right, Enter});
-  EXPECT_TRUE(AllAttr(4, 1, 78, 0x0B));  // frame 1Bh under the monochrome rule
-  EXPECT_TRUE(AllAttr(8, 20, 56, 0x70));
-  EXPECT_TRUE(AllAttr(5, 2, 8, 0x0A));  // " ITEM1 ": the old bar place, in menu colours
-  EXPECT_TRUE(AllAttr(5, 9, 20, 0x00));
-  EXPECT_TRUE(AllAttr(5, 21, 27, 0x70));
-  EXPECT_EQ(AttrAt(30, 7), 0x00);  // cleared with a black fill
-  EXPECT_TRUE(AllAttr(3, 7, 12, 0x0E));
+  EXPECT_EQ(AttrPicture(kMono, kTitleAndBox),
+            Picture({
+                "-gggggYYYYYYgggg----------------------------------------------------------------",
+                "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc--",
+                "cggggggg------------iiiiiii-------------ggggg--------------ggggg-------------c--",
+                "c-ggggg----------------------------------------------------------------------c--",
+                "c----------------------------------------------------------------------------c--",
+                "ccccccccccccccccccciiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiicccccccccccccccccccccc--",
+            }));
 }
 
 TEST_F(PickListTest, LongItemShowsCutButReturnsWhole) {
@@ -203,7 +480,8 @@ TEST_F(PickListTest, LongItemShowsCutButReturnsWhole) {
   Pick().PickItems[1] = "ABCDEFGHIJKLMNO";
   keys_.Push({Enter});
   PickList(kX, kY, kRows, kCols, 10, result_, "", "", "", 0);
-  EXPECT_EQ(RowText(5, 2, 13), " ABCDEFGHIJ ");
+  EXPECT_EQ(ScreenPicture({.Top = 5, .Left = 2, .Bottom = 5, .Right = 13}),
+            Picture{" ABCDEFGHIJ "});
   EXPECT_EQ(result_.View(), "ABCDEFGHIJKLMNO");
 }
 
@@ -213,7 +491,12 @@ TEST_F(PickListTest, F10AbortsWithoutBar) {
   EXPECT_TRUE(Pick().Aborted);
   EXPECT_TRUE(result_.Empty());
   EXPECT_EQ(Pick().PickChoice, 7);
-  for (int y = 5; y <= 7; ++y) EXPECT_TRUE(AllAttr(y, 2, 77, 0x1A)) << y;
+  EXPECT_EQ(AttrPicture(kColours, kPage),
+            Picture({
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+            }));
 }
 
 TEST_F(PickListTest, KeyWhileAbortedEndsAfterItsAction) {
@@ -227,11 +510,14 @@ TEST_F(PickListTest, KeyWhileAbortedEndsAfterItsAction) {
 
 TEST_F(PickListTest, HelpAndBack) {
   Fill(12, 3);
-  Run({F1, 0x1E61, Right, Enter});
+  Run({F1, Char('a'), Right, Enter});
   ASSERT_EQ(keys_.Screens.size(), 4u);
   // At the help's key wait page 0 stands from row 3; then the menu is back as it was.
-  EXPECT_EQ(TextOf(keys_.Screens[1], 3), "\xC9" + std::string(78, '\xCD') + "\xBB");
-  EXPECT_EQ(TextOf(keys_.Screens[1], 4, 2, 40), " STEP 1. Select the database hierarchy.");
+  EXPECT_EQ(ScreenPicture(keys_.Screens[1], {.Top = 3, .Bottom = 4}),
+            Picture({
+                "╔══════════════════════════════════════════════════════════════════════════════╗",
+                "║ STEP 1. Select the database hierarchy.                                       ║",
+            }));
   EXPECT_EQ(keys_.Screens[2], keys_.Screens[0]);
   EXPECT_EQ(Pick().PickChoice, 4);
 }
@@ -259,7 +545,13 @@ TEST_F(PickListMouse, AClickMovesTheBarAndASecondOneChooses) {
   EXPECT_EQ(result_.View(), "ITEM7");
   EXPECT_EQ(Pick().PickChoice, 7);
   EXPECT_EQ(keys_.Waits(), 2);
-  ExpectBarOn(1, 7);  // stays on the chosen item, as after Enter
+  // The bar stays on the chosen item, as after Enter.
+  EXPECT_EQ(AttrPicture(kColours, kPage),
+            Picture({
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+                "ggggggggggggggggggggggggggggggggggggggiiiiiiiggggggggggggggggggggggggggggggg",
+                "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+            }));
 }
 
 TEST_F(PickListMouse, AClickOnTheBarsItemChoosesAtOnce) {
@@ -324,14 +616,35 @@ TEST_F(PickListMouse, FooterClicksActAsTheirKeys) {
   keys_.Click(35, 24);  // F10
   Open();
   ASSERT_EQ(keys_.Screens.size(), 5u);
-  EXPECT_EQ(TextOf(keys_.Screens[2], 4, 2, 40), " STEP 1. Select the database hierarchy.");
+  EXPECT_EQ(ScreenPicture(keys_.Screens[2], {.Top = 3, .Bottom = 4}),
+            Picture({
+                "╔══════════════════════════════════════════════════════════════════════════════╗",
+                "║ STEP 1. Select the database hierarchy.                                       ║",
+            }));
   EXPECT_EQ(keys_.Screens[3], keys_.Screens[0]);
   EXPECT_EQ(Pick().PickChoice, 9);
   EXPECT_TRUE(Pick().Aborted);
   EXPECT_TRUE(result_.Empty());
 }
 
+// With no items the list is only its box and title, and reads no key.
 TEST_F(PickListTest, NoItemsIsAPromptBox) {
+  const Picture box = {
+      "¤Pick a name now¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤",
+      "╒════════════════════════════════════════════════════════════════════════════╕¤¤",
+      "│                                                                            │¤¤",
+      "│                                                                            │¤¤",
+      "│                                                                            │¤¤",
+      "╘══════════════════ Use arrows and press ◄┘ to continue ═════════════════════╛¤¤",
+  };
+  const Picture colours = {
+      "-gggggYYYYYYgggg----------------------------------------------------------------",
+      "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc--",
+      "cggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggc--",
+      "cggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggc--",
+      "cggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggc--",
+      "ccccccccccccccccccciiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiicccccccccccccccccccccc--",
+  };
   struct Case {
     int count;
     bool aborted;
@@ -346,11 +659,8 @@ TEST_F(PickListTest, NoItemsIsAPromptBox) {
     EXPECT_EQ(keys_.Pending(), 1u);  // no key read
     EXPECT_TRUE(result_.Empty());
     EXPECT_EQ(Pick().Aborted, c.aborted);
-    EXPECT_EQ(RowText(3, 2, 16), "Pick a name now");
-    EXPECT_EQ(CharAt(1, 4), 0xD5);
-    EXPECT_EQ(RowText(8, 20, 56), " Use arrows and press \x11\xD9 to continue ");
-    EXPECT_EQ(RowText(5, 2, 77), std::string(76, ' '));
-    EXPECT_TRUE(AllAttr(6, 2, 77, 0x1A));
+    EXPECT_EQ(ScreenPicture(kTitleAndBox), box);
+    EXPECT_EQ(AttrPicture(kColours, kTitleAndBox), colours);
     EXPECT_EQ(platform::Display().CursorStart, 6);  // cursor given back
   }
 }
@@ -393,9 +703,12 @@ TEST_F(KitTest, FooterNeverStartsLeftOfTheBox) {
   keys_.Push({keys::Enter});
   common::ShortString<80> result;
   PickList(1, 4, 3, 4, 7, result, "T", "", "", 0);  // box of 38 columns, rows 4-8
-  EXPECT_EQ(platform::CellAt(80, 7), 0x0741);
   // The footer covers the left corner rather than the cell before the box.
-  EXPECT_EQ(test_support::RowText(8, 1, 38), " Use arrows and press \x11\xD9 to continue \xBE");
+  EXPECT_EQ(test_support::ScreenPicture({.Top = 7, .Bottom = 8}),
+            (std::vector<std::string>{
+                "│                                    │AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                " Use arrows and press ◄┘ to continue ╛AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+            }));
 }
 
 }  // namespace

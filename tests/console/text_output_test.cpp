@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "kit_fixture.h"
 
@@ -6,9 +7,22 @@ namespace console::testing {
 namespace {
 
 using platform::AttrAt;
-using platform::CharAt;
 using platform::Display;
-using test_support::RowText;
+using test_support::AttrPicture;
+using test_support::ScreenPicture;
+using Picture = std::vector<std::string>;
+
+// w light grey on black, i black on light grey (a message), Y yellow on blue, - a cell
+// never written (black).
+const test_support::AttrLegend kColours = {{0x07, 'w'}, {0x70, 'i'}, {0x1E, 'Y'}, {0x00, '-'}};
+
+// Row y as a picture line, and in kColours.
+std::string RowPicture(int y) {
+  return ScreenPicture({.Top = y, .Bottom = y}).front();
+}
+std::string RowColours(int y) {
+  return AttrPicture(kColours, {.Top = y, .Bottom = y}).front();
+}
 
 class TextOutput : public KitTest {};
 
@@ -60,15 +74,18 @@ TEST_F(TextOutput, PutTextPlacesWrapsAndStaysInDisplayMemory) {
   PutText(5, 5, 0x1A, "");
   EXPECT_EQ(Display().Memory, before);
 
+  // From column 78 of row 2 the text goes on at the start of row 3, and nothing beyond it.
   PutText(78, 2, 0x1A, "abcde");
-  EXPECT_EQ(RowText(2, 78, 80), "abc");
-  EXPECT_EQ(RowText(3, 1, 2), "de");
+  EXPECT_EQ(ScreenPicture({.Top = 2, .Bottom = 3}),
+            Picture({
+                "CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAabc",
+                "deGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF",
+            }));
   EXPECT_EQ(AttrAt(2, 3), 0x1A);
-  EXPECT_EQ(CharAt(3, 3), before[2 * 80 + 2] & 0xFF);  // nothing beyond the text
 
   // A text running past the last cell is cut there.
   PutText(79, 25, 0x07, "xyz");
-  EXPECT_EQ(RowText(25, 79, 80), "xy");
+  EXPECT_EQ(ScreenPicture({.Top = 25, .Left = 70, .Bottom = 25}), Picture({"NOPQRSTUVxy"}));
   EXPECT_EQ(Display().Memory[0], before[0]);
 
   // Cells before the first are dropped too (a title above a box on row 1).
@@ -148,9 +165,10 @@ TEST_F(TextOutput, ShowMessageCentresOnRow25AndDropsTypedAheadKeys) {
   keys_.Push({'a', 'b'});
   ShowMessage("Only Y,N");
   // (80 - 8) div 2 = 36: a space, the text and a space from column 36.
-  EXPECT_EQ(RowText(25, 35, 46), std::string(1, '\0') + " Only Y,N " + std::string(1, '\0'));
-  EXPECT_TRUE(AllAttr(25, 36, 45, 0x70));
-  EXPECT_EQ(AttrAt(35, 25), 0x00);
+  EXPECT_EQ(RowPicture(25),
+            "¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤ Only Y,N ¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤");
+  EXPECT_EQ(RowColours(25),
+            "-----------------------------------iiiiiiiiii-----------------------------------");
   EXPECT_TRUE(Kit().MessageShown);
   EXPECT_EQ(keys_.Pending(), 0u);
   EXPECT_FALSE(platform::CursorHidden());
@@ -158,9 +176,11 @@ TEST_F(TextOutput, ShowMessageCentresOnRow25AndDropsTypedAheadKeys) {
   SetRawColor(7, 0);
   ClearMessage();
   EXPECT_FALSE(Kit().MessageShown);
-  EXPECT_EQ(RowText(25, 1, 79), std::string(79, ' '));
-  EXPECT_TRUE(AllAttr(25, 1, 79, 0x07));
-  EXPECT_EQ(Display().Memory[platform::kCells - 1], 0);  // column 80 left alone
+  // Columns 1-79 blanked in the console colours, column 80 left alone.
+  EXPECT_EQ(RowPicture(25),
+            "                                                                               ¤");
+  EXPECT_EQ(RowColours(25),
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww-");
 }
 
 TEST_F(TextOutput, ClearMessageWithoutMessageLeavesRow25) {
@@ -172,21 +192,24 @@ TEST_F(TextOutput, ClearMessageWithoutMessageLeavesRow25) {
 
 TEST_F(TextOutput, OverlongMessageNeverScrollsTheScreen) {
   FillPattern();
-  const std::string row1 = RowText(1);
+  const std::string row1 = RowPicture(1);
   ShowMessage(std::string(90, 'm'));
-  EXPECT_EQ(RowText(1), row1);
-  EXPECT_EQ(RowText(25, 1, 79), " " + std::string(77, 'm') + " ");
+  EXPECT_EQ(RowPicture(1), row1);
+  EXPECT_EQ(RowPicture(25),
+            " mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm X");
 }
 
 TEST_F(TextOutput, ConsoleOutputUsesTheConsoleAttribute) {
   SetColor(14, 1);
   GotoXY(3, 2);
   Write("hi");
-  EXPECT_EQ(RowText(2, 3, 4), "hi");
-  EXPECT_EQ(AttrAt(3, 2), 0x1E);
+  EXPECT_EQ(RowPicture(2),
+            "¤¤hi¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤");
+  EXPECT_EQ(RowColours(2),
+            "--YY----------------------------------------------------------------------------");
   ClearRows(2, 2);
-  EXPECT_EQ(RowText(2), std::string(80, ' '));
-  EXPECT_TRUE(AllAttr(2, 1, 80, 0x1E));
+  EXPECT_EQ(RowPicture(2), std::string(80, ' '));
+  EXPECT_EQ(RowColours(2), std::string(80, 'Y'));
 }
 
 }  // namespace

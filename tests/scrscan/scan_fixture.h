@@ -12,6 +12,7 @@
 #include "common/records.h"
 #include "common/work_files.h"
 #include "scrscan/driver.h"
+#include "tests/support/atr_file.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,32 +24,10 @@ inline constexpr const char* kLog = common::kSelectionFileName;
 inline constexpr const char* kParams = common::kScreenParamFileName;
 inline constexpr const char* kList = common::kDatabaseListFileName;
 
-// The lines of one field block, as text, so that a test can put anything on any line.
-struct Block {
-  std::string Line1 = "1", Line2 = "1", Length = "10", Name = "NAME", Flag5 = "N", Type = "S",
-              Decimals = "0", Line8 = "", Initial = "", Line10 = "0", Flag11 = "N", Line12 = "",
-              Database = "CUST", Line14 = "", Option = "0";
-  std::vector<std::string> Line16;  // the lines the option kind asks for
-  std::string Line17, Line18, Line19, Line20;
-  std::vector<std::string> After;  // lines skipped before the next marker
-
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> v = {Line1,  Line2,    Length,   Name,    Flag5,
-                                  Type,   Decimals, Line8,    Initial, Line10,
-                                  Flag11, Line12,   Database, Line14,  Option};
-    v.insert(v.end(), Line16.begin(), Line16.end());
-    for (const std::string* s : {&Line17, &Line18, &Line19, &Line20}) v.push_back(*s);
-    v.insert(v.end(), After.begin(), After.end());
-    return v;
-  }
-};
+using test_support::atr::Block;
 
 inline Block Field(std::string name, std::string database = "CUST", std::string type = "S") {
-  Block b;
-  b.Name = std::move(name);
-  b.Database = std::move(database);
-  b.Type = std::move(type);
-  return b;
+  return test_support::atr::Field(std::move(name), std::move(database), std::move(type));
 }
 
 inline std::string Lines(const std::vector<std::string>& lines) {
@@ -57,15 +36,8 @@ inline std::string Lines(const std::vector<std::string>& lines) {
 
 // A screen attribute file: tag, eight numbers, the field count, the blocks, <<END>>.
 inline std::string Atr(int fieldCount, const std::vector<Block>& blocks,
-                       const std::string& tag = "<<KTV2.00>>") {
-  std::vector<std::string> lines = {tag, "0", "0", "0", "0",
-                                    "0", "0", "0", "0", std::to_string(fieldCount)};
-  for (const Block& b : blocks) {
-    lines.push_back("<<FIELD>>");
-    for (const std::string& l : b.Lines()) lines.push_back(l);
-  }
-  lines.push_back("<<END>>");
-  return Lines(lines);
+                       const std::string& tag = test_support::atr::kTag) {
+  return test_support::atr::File(fieldCount, blocks, tag);
 }
 
 class ScanDir : public ::testing::Test {

@@ -1,6 +1,7 @@
-// Display memory as a test reads it: the characters as UTF-8 text through the code page
-// 437 table (so a box reads as a box), and the attributes as a map of one letter a cell
-// from a legend that the test names. A screen test compares these pictures whole.
+// Display memory as a test reads it: the characters of a window of the screen as UTF-8
+// text through the code page 437 table (so a box reads as a box), and the attributes as a
+// map of one letter a cell from a legend that the test names. A screen test compares these
+// pictures whole.
 #pragma once
 
 #include <cstdint>
@@ -15,33 +16,50 @@
 
 namespace test_support {
 
-// Rows top..bottom (1-based) of memory as UTF-8 lines of 80 characters.
-inline std::vector<std::string> ScreenPicture(const Memory& memory, int top = 1,
-                                              int bottom = platform::kRows) {
+// A window of the screen: rows Top..Bottom and columns Left..Right, 1-based and inclusive.
+// The whole screen unless narrowed, e.g. {.Top = 3, .Bottom = 8} or
+// {.Top = 25, .Left = 35, .Bottom = 25, .Right = 46}.
+struct Window {
+  int Top = 1;
+  int Left = 1;
+  int Bottom = platform::kRows;
+  int Right = platform::kColumns;
+};
+
+// A cell holding character 00h, which the code page shows as a blank: marked apart, so
+// that a picture tells a cell never written from a written space.
+inline constexpr const char* kNulMark = "¤";
+
+// The window of memory as UTF-8 lines, one a row.
+inline std::vector<std::string> ScreenPicture(const Memory& memory, const Window& w = {}) {
   std::vector<std::string> rows;
-  for (int y = top; y <= bottom; ++y) {
+  for (int y = w.Top; y <= w.Bottom; ++y) {
     std::string line;
-    for (int x = 1; x <= platform::kColumns; ++x) {
+    for (int x = w.Left; x <= w.Right; ++x) {
       const auto code = static_cast<std::uint8_t>(memory[(y - 1) * platform::kColumns + x - 1]);
-      platform::AppendUtf8(line, platform::kCp437ToUnicode[code]);
+      if (code == 0) {
+        line += kNulMark;
+      } else {
+        platform::AppendUtf8(line, platform::kCp437ToUnicode[code]);
+      }
     }
     rows.push_back(line);
   }
   return rows;
 }
-inline std::vector<std::string> ScreenPicture(int top = 1, int bottom = platform::kRows) {
-  return ScreenPicture(platform::Display().Memory, top, bottom);
+inline std::vector<std::string> ScreenPicture(const Window& w = {}) {
+  return ScreenPicture(platform::Display().Memory, w);
 }
 
-// Rows top..bottom of memory as attribute maps: each cell the legend's letter for its
+// The window of memory as attribute maps: each cell the legend's letter for its
 // attribute, '?' for an attribute the legend does not name.
 using AttrLegend = std::map<std::uint8_t, char>;
 inline std::vector<std::string> AttrPicture(const Memory& memory, const AttrLegend& legend,
-                                            int top = 1, int bottom = platform::kRows) {
+                                            const Window& w = {}) {
   std::vector<std::string> rows;
-  for (int y = top; y <= bottom; ++y) {
+  for (int y = w.Top; y <= w.Bottom; ++y) {
     std::string line;
-    for (int x = 1; x <= platform::kColumns; ++x) {
+    for (int x = w.Left; x <= w.Right; ++x) {
       const auto attr =
           static_cast<std::uint8_t>(memory[(y - 1) * platform::kColumns + x - 1] >> 8);
       const auto it = legend.find(attr);
@@ -51,9 +69,8 @@ inline std::vector<std::string> AttrPicture(const Memory& memory, const AttrLege
   }
   return rows;
 }
-inline std::vector<std::string> AttrPicture(const AttrLegend& legend, int top = 1,
-                                            int bottom = platform::kRows) {
-  return AttrPicture(platform::Display().Memory, legend, top, bottom);
+inline std::vector<std::string> AttrPicture(const AttrLegend& legend, const Window& w = {}) {
+  return AttrPicture(platform::Display().Memory, legend, w);
 }
 
 // Row y of a kept screen as raw characters, columns from..to; one cell's attribute.

@@ -11,7 +11,7 @@
 #include "platform/pc_display.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/files.h"
-#include "tests/support/module_state.h"
+#include "tests/support/model_state.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,7 +26,7 @@ using test_support::WriteFile;
 
 class ModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::ResetModuleState(); }
+  void SetUp() override { test_support::ResetModelState(); }
   void TearDown() override { ResetModelFiles(); }
 
   // The folder as a DOS directory: ends in a backslash.

@@ -4,6 +4,7 @@
 
 #include "common/records.h"
 #include "model_fixture.h"
+#include "tests/support/work_file_bytes.h"
 
 namespace dbdef::test {
 namespace {
@@ -166,12 +167,7 @@ class HeaderTest : public LoaderTest {
  protected:
   // A screen parameter file whose header lists this many databases, in small letters.
   void WriteHeader(std::uint16_t databases, std::size_t size = common::kRecordSize) {
-    common::ParamHeader header;
-    header.DatabaseCount = databases;
-    header.Finished = 1;
-    auto bytes = header.Encode();
-    WriteFile(dir_ / "ktp$$$$$.tmp",
-              std::string(reinterpret_cast<const char*>(bytes.data()), size));
+    WriteFile(dir_ / "ktp$$$$$.tmp", test_support::ParamHeaderBytes(databases).substr(0, size));
   }
   int Check() {
     Model().DatabaseCount = 2;

@@ -21,9 +21,10 @@
 #include "tests/support/exit_code.h"
 #include "tests/support/files.h"
 #include "tests/support/key_queue.h"
-#include "tests/support/module_state.h"
 #include "tests/support/screen_picture.h"
+#include "tests/support/steps_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/work_file_bytes.h"
 
 namespace dbdef::test {
 
@@ -61,10 +62,7 @@ inline std::string ParamFileBytes(int databaseCount, int screenCount,
                                   const std::vector<Field>& fields) {
   std::string bytes;
   auto add = [&bytes](const common::RecordBytes& r) { bytes.append(r.begin(), r.end()); };
-  common::ParamHeader header;
-  header.DatabaseCount = static_cast<std::uint16_t>(databaseCount);
-  header.Finished = 1;
-  add(header.Encode());
+  bytes += test_support::ParamHeaderBytes(static_cast<std::uint16_t>(databaseCount));
   for (int s = 0; s < screenCount; ++s) add(common::ScreenRecord{}.Encode());
   for (const Field& f : fields) {
     common::FieldRecord r;
@@ -84,7 +82,7 @@ class StepsTest : public ::testing::Test {
 
   void SetUp() override {
     keys_ = StepKeys{};
-    test_support::ResetModuleState();
+    test_support::ResetStepsState();
     platform::Display().VideoMode = platform::kModeColour;
     // The steps draw over the definition screen's blue background.
     platform::Display().Memory.fill(0x1B20);

@@ -9,24 +9,16 @@
 #include <map>
 
 #include "common/records.h"
+#include "tests/support/file_case.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/work_file_bytes.h"
 
 namespace {
 
 using test_support::CrLf;
-using test_support::ReadFile;
 using test_support::WriteFile;
 namespace fs = std::filesystem;
-
-std::string Header(std::uint16_t databases) {
-  common::ParamHeader header;
-  header.DatabaseCount = databases;
-  header.Finished = 1;
-  auto bytes = header.Encode();
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 const std::string kError2 =
     CrLf({"  ERROR: # of dbfs in TMP is not the same as in the KTP file", "<<STOP>>"});
@@ -34,7 +26,8 @@ const std::string kError7 =
     CrLf({" No database names to find in screens.  Cannot continue", "<<STOP>>"});
 
 // Files laid out before the run ("/" at the end of a name makes a directory; "@" in a
-// text is the folder as a DOS directory), and what must be left after it.
+// text is the folder as a DOS directory), and what must be left after it; run with the
+// include file argument and param.txt.
 struct Case {
   std::string What;
   std::map<std::string, std::string> Before;
@@ -48,43 +41,16 @@ struct Case {
 class DbdefBadInputTest : public ::testing::Test {
  protected:
   void Check(const Case& c) {
-    SCOPED_TRACE(c.What);
-    const fs::path folder = root_ / std::to_string(++n_);
-    fs::create_directories(folder);
-    const std::string dos = folder.string() + "\\";
-    for (auto [name, text] : c.Before) {
-      for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, dos);
-        at += dos.size();
-      }
-      if (name.ends_with("/")) {
-        fs::create_directories(folder / name);
-      } else {
-        WriteFile(folder / name, text);
-      }
-    }
-    test_support::RunResult run =
-        test_support::RunProgram(DBDEF_BINARY, {c.IncludeArg, "param.txt"}, folder);
-    ASSERT_FALSE(run.TimedOut) << "dbdef did not end";
-    ASSERT_TRUE(run.Exited) << "dbdef ended by signal " << run.Signal << "\n" << run.Output;
-    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output;
-    if (c.IncludeArg == "app.inc") {
-      EXPECT_EQ(ReadFile(folder / "app.inc"), c.Include);
-    }
-    std::vector<std::string> left;
-    for (auto& e : fs::directory_iterator(folder))
-      if (e.path().filename() != "app.inc" || c.IncludeArg != "app.inc")
-        left.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, c.Remaining);
-    if (!c.OutputHas.empty()) {
-      EXPECT_NE(run.Output.find(c.OutputHas), std::string::npos) << run.Output;
-    }
+    runner_.Check({c.What,
+                   c.Before,
+                   {c.IncludeArg, "param.txt"},
+                   c.ExitCode,
+                   c.IncludeArg == "app.inc" ? std::optional(c.Include) : std::nullopt,
+                   c.Remaining,
+                   c.OutputHas});
   }
 
-  test_support::TempDir temp_{"dbdef-faults"};
-  fs::path root_ = temp_.Path();
-  int n_ = 0;
+  test_support::FileCaseRunner runner_{DBDEF_BINARY, "dbdef-faults"};
 };
 
 const std::string kParam = "@\r\n";
@@ -157,7 +123,9 @@ TEST_F(DbdefBadInputTest, CountsAndShortScreenParameterFiles) {
        {"ktp$$$$$.tmp", "param.txt"},
        "/ktp$$$$$.tmp: the file ends before its header record\n"},
       {"a header cut short, though its count matches: error 2",
-       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(2).substr(0, 7)}},
+       {{"param.txt", kParam},
+        {"qwd$$$$$.tmp", kList},
+        {"ktp$$$$$.tmp", test_support::ParamHeaderBytes(2).substr(0, 7)}},
        "app.inc",
        2,
        kError2,

@@ -16,12 +16,14 @@
 #include <set>
 
 #include "common/records.h"
+#include "tests/support/atr_file.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using test_support::CrLf;
 using test_support::ReadFile;
 using test_support::RunProgram;
 using test_support::WriteFile;
@@ -36,46 +38,22 @@ const std::string kFileError = "  A file error has occured while processing";
 struct Field {
   Field(std::string name, std::string database = "DB", std::string type = "S", int length = 10,
         std::string picture = "")
-      : Name(std::move(name)),
-        Database(std::move(database)),
-        Type(std::move(type)),
-        Length(length),
-        Picture(std::move(picture)) {}
-  std::string Name, Database, Type;
-  int Length;
-  std::string Picture;
+      : Block(test_support::atr::Field(std::move(name), std::move(database), std::move(type),
+                                       length, std::move(picture))) {}
+  test_support::atr::Block Block;
 };
 
 std::vector<std::string> BlockLines(const Field& f) {
-  return {"1",        "1",       std::to_string(f.Length),
-          f.Name,     "N",       f.Type,
-          "0",        f.Picture, "",
-          "0",        "N",       "",
-          f.Database, "",        "0",
-          "",         "",        "",
-          ""};
+  return f.Block.Lines();
 }
 
 // A whole screen attribute file; count is the header's field count (the number of
 // blocks when negative).
 std::string Atr(const std::vector<Field>& fields, int count = -1, std::string_view eol = "\r\n") {
-  std::vector<std::string> lines = {
-      "<<KTV2.00>>", "0", "0", "0", "0",
-      "0",           "0", "0", "0", std::to_string(count < 0 ? fields.size() : count)};
-  for (const Field& f : fields) {
-    lines.push_back("<<FIELD>>");
-    for (auto& l : BlockLines(f)) lines.push_back(l);
-  }
-  lines.push_back("<<END>>");
-  std::string text;
-  for (auto& l : lines) text += l + std::string(eol);
-  return text;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (auto& l : lines) s += l + "\r\n";
-  return s;
+  std::vector<test_support::atr::Block> blocks;
+  for (const Field& f : fields) blocks.push_back(f.Block);
+  return test_support::atr::File(count < 0 ? static_cast<int>(fields.size()) : count, blocks,
+                                 test_support::atr::kTag, eol);
 }
 
 // What a run must leave.
@@ -263,7 +241,7 @@ class ScrscanBadInputTest : public ::testing::Test {
 std::string Selection(const fs::path& folder, const std::vector<std::string>& names) {
   std::vector<std::string> lines = {std::to_string(names.size()), (folder / "scr").string() + "\\"};
   for (auto& n : names) lines.push_back(n);
-  return Lines(lines);
+  return CrLf(lines);
 }
 
 // One screen A whose file holds these bytes.
@@ -292,23 +270,23 @@ TEST_F(ScrscanBadInputTest, SelectionFiles) {
            .Says("/kte$$$$$.tmp: No such file or directory\n")},
       {"empty", SelectionText(""),
        Header(2).Logs({fatal, "  Line 1 does not hold the number of screens"}).Says("Line 1")},
-      {"a count that is not a number", SelectionText(Lines({"three", "/tmp\\", "A", "B", "C"})),
+      {"a count that is not a number", SelectionText(CrLf({"three", "/tmp\\", "A", "B", "C"})),
        Header(2).Logs({fatal, "  Line 1 does not hold the number of screens"})},
-      {"a negative count", SelectionText(Lines({"-1", "/tmp\\"})),
+      {"a negative count", SelectionText(CrLf({"-1", "/tmp\\"})),
        Header(2).Logs({fatal, "  The number of screens must be 0 to 36, not -1"})},
-      {"a count above 36", SelectionText(Lines({"37", "/tmp\\"})),
+      {"a count above 36", SelectionText(CrLf({"37", "/tmp\\"})),
        Header(2).Logs({fatal, "  The number of screens must be 0 to 36, not 37"})},
-      {"fewer names than the count", SelectionText(Lines({"3", "/tmp\\", "A"})),
+      {"fewer names than the count", SelectionText(CrLf({"3", "/tmp\\", "A"})),
        Header(2).Logs({fatal, "  The list of screens ends before screen 2"})},
       {"a screen directory that does not exist: the screens have no fields",
-       SelectionText(Lines({"2", "/nonexistent/screens\\", "A", "B"})),
+       SelectionText(CrLf({"2", "/nonexistent/screens\\", "A", "B"})),
        Header(0).Listed().FieldRecords(0).DatabaseCount(0)},
       {"names that hold terminal commands reach standard error as \\xNN",
-       SelectionText(Lines({"2", "/nonexistent/\x1b]0;title\x07\\",
-                            "\x1b"
-                            "c",
-                            "\x9b"
-                            "2J"})),
+       SelectionText(CrLf({"2", "/nonexistent/\x1b]0;title\x07\\",
+                           "\x1b"
+                           "c",
+                           "\x9b"
+                           "2J"})),
        Header(0)
            .Listed()
            .Says("scrscan: screen \\x1bc: no screen attribute file "
@@ -349,7 +327,7 @@ TEST_F(ScrscanBadInputTest, DamagedScreenFiles) {
       {"a megabyte picture line is skipped past",
        ScreenA(Atr({{"CUSTNO", "DB", "S", 10, hugeLine}})), Header(0).Listed().FieldRecords(1)},
       {"a megabyte of digits where the field count is",
-       ScreenA("<<KTV2.00>>\r\n" + Lines(std::vector<std::string>(8, "0")) +
+       ScreenA("<<KTV2.00>>\r\n" + CrLf(std::vector<std::string>(8, "0")) +
                std::string(1 << 20, '9') + "\r\n<<END>>\r\n"),
        Header(0).Listed().FieldRecords(0)},
       {"no line ends at all", ScreenA([&] {

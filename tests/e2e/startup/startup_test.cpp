@@ -14,48 +14,27 @@
 #include <vector>
 
 #include "common/records.h"
+#include "tests/support/file_case.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/work_file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::CrLf;
+using test_support::ExpandFolder;
 using test_support::FilesIn;
+using test_support::ParamHeaderBytes;
 using test_support::WriteFile;
-
-std::string Header(std::uint16_t databases) {
-  common::ParamHeader header;
-  header.DatabaseCount = databases;
-  header.Finished = 1;
-  auto bytes = header.Encode();
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 const std::string kNotRead = " could  not read the temporary file";
 const std::string kStop = "<<STOP>>";
 
-// A whole case: the files laid out before the run (a "@" in a file's text stands for the
-// folder as a DOS directory, with a closing backslash), the arguments, and what the run
-// must leave: the exit code, the include file (none when nullopt) and the remaining files.
-struct Case {
-  std::string what;
-  std::map<std::string, std::string> before;
-  std::vector<std::string> args;
-  int exitCode;
-  std::optional<std::string> include;
-  std::vector<std::string> remaining;  // every file left besides the include file
-  std::string stderrHas;               // a text that standard error must hold, if any
-};
-
-std::string Expand(std::string text, const std::string& dosDir) {
-  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-    text.replace(at, 1, dosDir);
-    at += dosDir.size();
-  }
-  return text;
-}
+// A whole case: the files laid out before the run, the arguments, and what the run must
+// leave: the exit code, the include file app.inc (none when nullopt) and the other files.
+using Case = test_support::FileCase;
 
 // The work files as scrscan leaves them for two databases and three screens.
 const std::string kList = "2\r\nCUSTOMER\r\nORDERS\r\n3\r\nCUSTSCR\r\nORDSCR\r\nORDSRCH\r\n@\r\n";
@@ -63,57 +42,21 @@ const std::string kParam = "@\r\nignored second line\r\n";
 
 class StartupTest : public ::testing::Test {
  protected:
-  void Check(const Case& c) {
-    SCOPED_TRACE(c.what);
-    const fs::path folder = root_ / std::to_string(++n_);
-    fs::create_directories(folder);
-    const std::string dosDir = folder.string() + "\\";
-    for (const auto& [name, text] : c.before) WriteFile(folder / name, Expand(text, dosDir));
+  void Check(const Case& c) { runner_.Check(c); }
 
-    const test_support::RunResult run = test_support::RunProgram(DBDEF_BINARY, c.args, folder);
-
-    ASSERT_FALSE(run.TimedOut) << "dbdef did not end";
-    EXPECT_EQ(run.ShellStatus(), c.exitCode) << run.Output;
-    auto left = FilesIn(folder);
-    if (c.include) {
-      ASSERT_TRUE(left.count("app.inc")) << "no include file";
-      EXPECT_EQ(left["app.inc"], *c.include);
-      left.erase("app.inc");
-    } else {
-      EXPECT_FALSE(left.count("app.inc")) << "an include file was made";
-    }
-    std::vector<std::string> names;
-    for (const auto& [name, text] : left) names.push_back(name);
-    EXPECT_EQ(names, c.remaining);
-    for (const auto& name : c.remaining) {
-      if (c.before.count(name)) {
-        EXPECT_EQ(left[name], Expand(c.before.at(name), dosDir)) << name << " was changed";
-      }
-    }
-    if (!c.stderrHas.empty()) {
-      std::string has = c.stderrHas;  // a "%" stands for the folder as a Linux path
-      for (std::size_t at = has.find('%'); at != std::string::npos; at = has.find('%', at)) {
-        has.replace(at, 1, folder.string() + "/");
-        at += folder.string().size() + 1;
-      }
-      EXPECT_NE(run.Output.find(has), std::string::npos) << run.Output;
-    }
-  }
-
-  // A folder of its own with the work files of two databases, as kList and Header(2) give.
+  // A folder of its own with the work files of two databases: kList and a header of 2.
   fs::path WorkFolder(const std::string& name) {
     const fs::path folder = root_ / name;
     fs::create_directories(folder);
-    WriteFile(folder / "param.txt", Expand(kParam, DosDir(folder)));
-    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, DosDir(folder)));
-    WriteFile(folder / "ktp$$$$$.tmp", Header(2));
+    WriteFile(folder / "param.txt", ExpandFolder(kParam, DosDir(folder)));
+    WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, DosDir(folder)));
+    WriteFile(folder / "ktp$$$$$.tmp", ParamHeaderBytes(2));
     return folder;
   }
   static std::string DosDir(const fs::path& folder) { return folder.string() + "\\"; }
 
-  test_support::TempDir temp_{"dbdef-e2e"};
-  fs::path root_ = temp_.Path();
-  int n_ = 0;
+  test_support::FileCaseRunner runner_{DBDEF_BINARY, "dbdef-e2e"};
+  fs::path root_ = runner_.Root();
 };
 
 TEST_F(StartupTest, CommandLineErrorsGoToTheScreenAndTouchNoFile) {
@@ -182,7 +125,7 @@ TEST_F(StartupTest, ParameterFileErrors) {
 }
 
 TEST_F(StartupTest, DatabaseListFileErrorsDeleteTheListFileAndKeepTheParameterFile) {
-  const std::string ktp2 = Header(2);
+  const std::string ktp2 = ParamHeaderBytes(2);
   const std::vector<Case> cases = {
       {"a missing database list file",
        {{"param.txt", kParam}, {"ktp$$$$$.tmp", ktp2}},
@@ -246,7 +189,7 @@ TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
       CrLf({"  ERROR: # of dbfs in TMP is not the same as in the KTP file", kStop});
   const std::vector<Case> cases = {
       {"a header that lists 3 databases against 2",
-       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(3)}},
+       {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", ParamHeaderBytes(3)}},
        {"app.inc", "param.txt"},
        2,
        error2,
@@ -263,8 +206,8 @@ TEST_F(StartupTest, ScreenParameterFileHeaderErrors) {
       {"the screen parameter file is taken from the listed directory, not the parameter file's",
        {{"param.txt", kParam},
         {"qwd$$$$$.tmp", "2\r\nA\r\nB\r\n0\r\n@elsewhere\\\r\n"},
-        {"ktp$$$$$.tmp", Header(2)},
-        {"elsewhere/KTP$$$$$.TMP", Header(1)}},
+        {"ktp$$$$$.tmp", ParamHeaderBytes(2)},
+        {"elsewhere/KTP$$$$$.TMP", ParamHeaderBytes(1)}},
        {"app.inc", "param.txt"},
        2,
        error2,
@@ -282,14 +225,14 @@ TEST_F(StartupTest, PathsFromTheCommandLineAndTheParameterFile) {
        {"app.inc", "param.txt"},
        7,
        CrLf({" No database names to find in screens.  Cannot continue", kStop}),
-       {"param.txt"},
+       {"param.txt", "work/"},
        ""},
       {"DOS backslashes in the arguments name folders",
        {{"sub/param.txt", "@work\\\r\n"}, {"work/QWD$$$$$.TMP", "0\r\n0\r\n@work\\\r\n"}},
        {".\\app.inc", "sub\\param.txt"},
        7,
        CrLf({" No database names to find in screens.  Cannot continue", kStop}),
-       {"sub/param.txt"},
+       {"sub/param.txt", "work/"},
        ""},
       {"the parameter file's name is used exactly as given, never in another case",
        {{"param.txt", kParam}, {"qwd$$$$$.tmp", kList}},
@@ -310,7 +253,7 @@ const std::string kErrorText = " Database definition aborted by user.\r\n<<STOP>
 
 TEST_F(StartupTest, TheFormerDefinitionIsKeptBeforeTheIncludeFileIsEmptied) {
   const std::map<std::string, std::string> work = {
-      {"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", Header(2)}};
+      {"param.txt", kParam}, {"qwd$$$$$.tmp", kList}, {"ktp$$$$$.tmp", ParamHeaderBytes(2)}};
   auto with = [&](std::map<std::string, std::string> more) {
     more.insert(work.begin(), work.end());
     return more;
@@ -372,7 +315,7 @@ TEST_F(StartupTest, TheFormerDefinitionIsKeptBeforeTheIncludeFileIsEmptied) {
 TEST_F(StartupTest, AnIncludeFileThatIsAWorkFileIsRefusedBeforeAnythingChanges) {
   const std::map<std::string, std::string> work = {{"param.txt", kParam},
                                                    {"qwd$$$$$.tmp", kList},
-                                                   {"ktp$$$$$.tmp", Header(2)},
+                                                   {"ktp$$$$$.tmp", ParamHeaderBytes(2)},
                                                    {"kte$$$$$.tmp", "\x1a"}};
   const std::vector<std::string> all = {"kte$$$$$.tmp", "ktp$$$$$.tmp", "param.txt",
                                         "qwd$$$$$.tmp"};
@@ -423,7 +366,8 @@ TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
     EXPECT_NE(run.Output.find(previous + ": cannot be read (not a regular file)"),
               std::string::npos)
         << run.Output;
-    WriteFile(folder / "qwd$$$$$.tmp", Expand(kList, DosDir(folder)));  // removed by the error
+    WriteFile(folder / "qwd$$$$$.tmp",
+              ExpandFolder(kList, DosDir(folder)));  // removed by the error
   }
 }
 
