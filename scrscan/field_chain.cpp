@@ -60,7 +60,7 @@ void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
     if (recordNo == room_) Grow(2 * room_ + 1);
     ++count_;
     records_[recordNo] = bytes;
-    dirty_[recordNo] = 1;
+    dirty_[recordNo] = kChanged;
     if (recordNo >= linkFirst_) links_[recordNo - linkFirst_] = common::GetWord(bytes, linkOffset_);
   } else {
     if (recordNo >= linkFirst_) {
@@ -68,7 +68,7 @@ void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
       const std::uint16_t word = common::GetWord(bytes, linkOffset_);
       if (link != word) {
         link = word;
-        dirty_[recordNo] = 1;
+        dirty_[recordNo] = kChanged;
       }
       common::PutWord(records_[recordNo], linkOffset_, word);
     }
@@ -78,7 +78,7 @@ void ParamFile::Write(std::uint32_t recordNo, const common::RecordBytes& bytes) 
       return;
     }
     records_[recordNo] = bytes;
-    dirty_[recordNo] = 1;
+    dirty_[recordNo] = kChanged;
   }
   firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
@@ -87,7 +87,7 @@ void ParamFile::PatchByte(std::uint32_t recordNo, int offset, std::uint8_t value
   common::RecordBytes& bytes = records_[recordNo];
   if (bytes[static_cast<std::size_t>(offset)] == value) return;
   bytes[static_cast<std::size_t>(offset)] = value;
-  dirty_[recordNo] = 1;
+  dirty_[recordNo] = kChanged;
   firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
 
@@ -95,7 +95,7 @@ void ParamFile::PatchWord(std::uint32_t recordNo, int offset, std::uint16_t valu
   common::RecordBytes& bytes = records_[recordNo];
   if (common::GetWord(bytes, offset) == value) return;
   common::PutWord(bytes, offset, value);
-  dirty_[recordNo] = 1;
+  dirty_[recordNo] = kChanged;
   firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
 
@@ -124,7 +124,7 @@ int ParamFile::Flush(std::uint32_t first) {
       return st;
     }
     std::fill(dirty_.begin() + static_cast<std::ptrdiff_t>(r),
-              dirty_.begin() + static_cast<std::ptrdiff_t>(end), 0);
+              dirty_.begin() + static_cast<std::ptrdiff_t>(end), kClean);
     r = end;
     while (r < n && !dirty_[r]) ++r;
   }
@@ -245,7 +245,7 @@ bool ChainOrder::Sort() {
   // keys by those bits; keys equal in them are put in order by their whole key after.
   constexpr int kRecordBits = 16;
   constexpr int kDigitBits = 12;
-  constexpr int kDigits = 3;
+  constexpr int kDigits = 2;
   constexpr int kSortedBits = kDigitBits * kDigits;
   constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
   std::uint64_t differ = 0;

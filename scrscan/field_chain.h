@@ -45,7 +45,7 @@ class ParamFile {
     const std::uint32_t r = count_;
     if (r == room_) Grow(2 * room_ + 1);
     ++count_;
-    dirty_[r] = 1;
+    dirty_[r] = kChanged;
     firstDirty_ = std::min<std::size_t>(firstDirty_, r);
     return records_[r];  // zero, as is every record past the count, and its kept word
   }
@@ -62,7 +62,7 @@ class ParamFile {
     std::uint16_t& link = links_[recordNo - linkFirst_];
     if (link == value) return;
     link = value;
-    dirty_[recordNo] = 1;
+    dirty_[recordNo] = kChanged;
     firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
   }
   // Writes every record from `first` on that changed since it was last written, in
@@ -86,7 +86,11 @@ class ParamFile {
   };
   std::unique_ptr<common::RecordBytes[], Free> records_;
   std::size_t room_ = 0;
-  std::vector<std::uint8_t> dirty_;
+  // Whether each record changed since it was last written. Not a byte type, whose stores
+  // the compiler must take to change any memory, so that marking a record lets it keep
+  // what it loaded in registers.
+  enum Mark : std::uint8_t { kClean, kChanged };
+  std::vector<Mark> dirty_;
   std::size_t firstDirty_ = SIZE_MAX;  // no changed record lies before it
   std::uint32_t linkFirst_ = UINT32_MAX;
   int linkOffset_ = 0;
