@@ -115,9 +115,14 @@ int ParamFile::Flush(std::uint32_t first) {
         ++clean;
       }
     }
-    // Kept words go into the records' bytes on their way out.
-    for (std::size_t i = std::max<std::size_t>(r, linkFirst_); i < end; ++i)
-      common::PutWord(records_[i], linkOffset_, links_[i - linkFirst_]);
+    // Kept words go into the records' bytes on their way out; what the loop needs is
+    // held in locals, which its byte stores cannot change.
+    common::RecordBytes* const records = records_.get();
+    const std::uint16_t* const links = links_.data();
+    const std::size_t linkFirst = linkFirst_;
+    const int offset = linkOffset_;
+    for (std::size_t i = std::max<std::size_t>(r, linkFirst); i < end; ++i)
+      common::PutWord(records[i], offset, links[i - linkFirst]);
     int st = file_.WriteRecords(static_cast<std::uint32_t>(r), &records_[r], end - r);
     if (st != platform::kDosOk) {
       if (first <= firstDirty_) firstDirty_ = r;
