@@ -5,7 +5,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
