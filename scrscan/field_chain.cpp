@@ -340,20 +340,23 @@ void FieldChain::MarkGroups() {
   // Keys whose first words differ in upper case differ; only keys that agree there are
   // compared whole.
   const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
-  ChainKey previous(0, "");
-  std::uint64_t previousLead = previous.UpperWord(0);
-  for (std::size_t i = 0; i < order_.Size(); ++i) {
+  const ChainKey none(0, "");
+  const ChainKey* previous = &none;
+  std::uint64_t previousLead = none.UpperWord(0);
+  const std::size_t n = order_.Size();
+  const Stored* const fields = fields_.data();
+  for (std::size_t i = 0; i < n; ++i) {
     const std::uint16_t r = order_.At(i);
-    const Stored& stored = fields_[r - first];
+    const Stored stored = fields[r - first];
     const ChainKey& key = order_.KeyOf(r);
     const std::uint64_t lead = key.UpperWord(0);
-    const bool starts = lead != previousLead || !(key.Upper() == previous.Upper());
+    const bool starts = lead != previousLead || !(key.Upper() == previous->Upper());
     if (starts)
       distinct[stored.Screen] = 1;
     else
       file_->PatchByte(r, FieldRecord::kGroupStartAt, 0);
     if (stored.Subscripted) subscript[stored.Screen] = 1;
-    previous = key;
+    previous = &key;
     previousLead = lead;
   }
   for (int i = 1; i <= screenCount_; ++i) {
