@@ -87,6 +87,12 @@ std::string WalkComponents(std::string_view dosDirectory, std::string_view name,
   return path;
 }
 
+// Only a file, or a link in its place, is ever removed: a work file's name that turns out
+// to be a folder, a device (/dev/zero given as the parameter file) or a pipe stays.
+bool Removable(const struct stat& st) {
+  return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 std::string HostPath(std::string_view dosPath) {
@@ -160,7 +166,7 @@ int OpenError(int err, const std::string& hostPath) {
 int DeleteFile(const std::string& hostPath) {
   struct stat st;
   if (Sys().Lstat(hostPath.c_str(), &st) != 0) return OpenError(errno, hostPath);
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (!Removable(st)) return kAccessDenied;
   if (Sys().Unlink(hostPath.c_str()) != 0) return OpenError(errno, hostPath);
   return kDosOk;
 }
@@ -208,8 +214,8 @@ int DeleteFileDurably(const std::string& hostPath, int* sysError) {
     err = errno;
     return OpenError(err, hostPath);
   }
-  if (S_ISDIR(st.st_mode)) {
-    err = EISDIR;
+  if (!Removable(st)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EPERM;
     return kAccessDenied;
   }
   if (Sys().Unlink(hostPath.c_str()) != 0) {

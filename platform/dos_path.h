@@ -55,7 +55,8 @@ std::string ResolvePath(std::string_view dosDirectory, std::string_view name, Na
 // DOS error number for an errno of an open, read or write on hostPath.
 int OpenError(int err, const std::string& hostPath);
 
-// Deletes a regular file (never a directory). Returns a DOS status.
+// Deletes a regular file, or a link in its place; a folder, a device or a pipe is refused
+// (access denied). Returns a DOS status.
 int DeleteFile(const std::string& hostPath);
 
 // fsync of a host folder ("" is the current one), so that the renames and removals in it
@@ -70,8 +71,8 @@ int SyncFolderOf(const std::string& hostPath, int* sysError = nullptr);
 int SyncFile(const std::string& hostPath, int* sysError = nullptr);
 
 // Deletes a regular file and syncs its folder, so that the removal is on disk. A file that
-// is not there counts as deleted; a folder is refused (access denied, EISDIR). Returns a
-// DOS status, the errno of a failure in *sysError.
+// is not there counts as deleted; a folder, a device or a pipe is refused (access denied,
+// EISDIR or EPERM). Returns a DOS status, the errno of a failure in *sysError.
 int DeleteFileDurably(const std::string& hostPath, int* sysError = nullptr);
 
 // Whether hostPath is (or links to) a regular file, or names none yet. real is then the

@@ -26,7 +26,19 @@ int RecordFile::Create(const std::string& hostPath) {
 
 int RecordFile::Open(const std::string& hostPath, bool writable) {
   Close();
-  return OpenFd(hostPath, writable ? O_RDWR : O_RDONLY, fd_, sysError_);
+  // Records are read from a regular file only: a pipe or a device under the name is refused
+  // at once instead of holding the run.
+  off_t size = -1;
+  const int st =
+      OpenFd(hostPath, (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK, fd_, sysError_, &size);
+  if (st != kDosOk) return st;
+  if (size < 0) {
+    Sys().Close(fd_);
+    fd_ = -1;
+    sysError_ = EINVAL;
+    return kAccessDenied;
+  }
+  return kDosOk;
 }
 
 int RecordFile::NotOpen() {

@@ -18,6 +18,7 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   int Create(const std::string& hostPath);  // read/write, emptied
+  // A regular file only: anything else is refused (access denied, EINVAL) without waiting.
   int Open(const std::string& hostPath, bool writable = false);
   bool IsOpen() const { return fd_ >= 0; }
 

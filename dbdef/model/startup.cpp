@@ -34,6 +34,7 @@ namespace {
 struct ParameterLine {
   int Status = 0;  // DOS status of the open, the read and the close
   int Err = 0;     // errno behind a failure
+  bool NotRegular = false;
   std::string Directory;
 };
 
@@ -41,9 +42,12 @@ ParameterLine ReadParameterFile(const std::string& hostPath) {
   constexpr std::size_t kDirMax = decltype(DefinitionModel::WorkDirectory)::kCapacity;
   platform::TextReader& in = Files().InputText;
   ParameterLine line;
-  line.Status = in.Open(hostPath);
+  // Only a regular file is read: a device such as /dev/zero never ends its first line, and a
+  // pipe could hold the run for good.
+  line.Status = in.OpenRegular(hostPath);
   if (line.Status != 0) {
     line.Err = in.SysError();
+    line.NotRegular = in.NotRegular();
     return line;
   }
   // One character more than the model holds tells a directory that would be cut.
@@ -194,7 +198,11 @@ void StartUp(int argc, char** argv) {
 
   m.IoStatus = static_cast<std::int16_t>(parameter.Status);
   if (m.IoStatus != 0) {
-    NoteCause("cannot read " + files.InputName, parameter.Err);
+    if (parameter.NotRegular) {
+      NoteCause("cannot read " + files.InputName + ": not a regular file");
+    } else {
+      NoteCause("cannot read " + files.InputName, parameter.Err);
+    }
     ReportError(1);
   }
   constexpr std::size_t kDirMax = decltype(DefinitionModel::WorkDirectory)::kCapacity;

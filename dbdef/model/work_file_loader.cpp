@@ -15,7 +15,9 @@ namespace {
 void Check(platform::TextReader& in, int status, std::string_view what) {
   Model().IoStatus = static_cast<std::int16_t>(status);
   if (status == 0) return;
-  if (in.SysError() != 0) {
+  if (in.NotRegular()) {
+    NoteCause("cannot read " + in.Path() + ": not a regular file");
+  } else if (in.SysError() != 0) {
     NoteCause("cannot read " + in.Path(), in.SysError());
   } else {
     NoteCause(in.Path() + ": " + std::string(what) + " is not a number");
@@ -40,7 +42,8 @@ void LoadDatabaseList(std::string_view directory) {
 
   files.InputName = platform::ResolvePath(directory, common::kDbdefDatabaseListFileName,
                                           platform::NameMatch::AnyCase);
-  Check(in, in.Open(files.InputName), "");
+  // Only a regular file: a pipe or a device planted under its name would hold the run.
+  Check(in, in.OpenRegular(files.InputName), "");
 
   // Counts the tables cannot hold are refused before they reach the model.
   const std::int16_t databases = ReadCount(in, "the number of databases");

@@ -354,6 +354,19 @@ TEST_F(DosFileTest, DeleteRemovesOnlyRegularFiles) {
   EXPECT_EQ(DeleteFile(p), 0);
   EXPECT_FALSE(fs::exists(p));
   EXPECT_EQ(DeleteFile(p), kFileNotFound);
+  // A pipe, as a device would be, stays, with either way of deleting.
+  const std::string fifo = dir_ + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(DeleteFile(fifo), kAccessDenied);
+  int err = 0;
+  EXPECT_EQ(DeleteFileDurably(fifo, &err), kAccessDenied);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A link in a file's place goes, its target stays.
+  const std::string target = Put("target", "x");
+  fs::create_symlink(target, dir_ + "/link");
+  EXPECT_EQ(DeleteFileDurably(dir_ + "/link", &err), kDosOk);
+  EXPECT_FALSE(fs::is_symlink(dir_ + "/link"));
+  EXPECT_TRUE(fs::exists(target));
 }
 
 }  // namespace

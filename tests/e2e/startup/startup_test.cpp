@@ -371,6 +371,44 @@ TEST_F(StartupTest, AnEarlierIncludeFileThatIsNoRegularFileIsNotWaitedFor) {
   }
 }
 
+TEST_F(StartupTest, AParameterOrListFileThatIsNoRegularFileIsRefusedAtOnce) {
+  const fs::path folder = WorkFolder("oddwork");
+  ASSERT_EQ(::mkfifo((folder / "fifo.par").c_str(), 0600), 0);
+  test_support::RunOptions quick;
+  quick.Limit = std::chrono::seconds(20);
+  // (A pipe stands for every file that is not a regular one: a device given here must not be
+  // tried on a real one, since a run that got it wrong would remove it.)
+  for (const std::string param : {"fifo.par"}) {
+    SCOPED_TRACE(param);
+    const auto run = test_support::RunProgram(DBDEF_BINARY, {"app.inc", param}, folder, quick);
+    ASSERT_FALSE(run.TimedOut) << "dbdef waited on " << param;
+    EXPECT_EQ(run.ShellStatus(), 1) << run.Output;
+    EXPECT_NE(run.Output.find("dbdef: cannot read " + param + ": not a regular file"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_EQ(test_support::ReadFile(folder / "app.inc"),
+              CrLf({kNotRead, "File access denied", kStop}));
+    EXPECT_TRUE(fs::is_fifo(folder / param)) << "a parameter file that is no file is not removed";
+  }
+  // A database list file that is a pipe.
+  fs::remove(folder / "qwd$$$$$.tmp");
+  ASSERT_EQ(::mkfifo((folder / "qwd$$$$$.tmp").c_str(), 0600), 0);
+  const auto run = test_support::RunProgram(DBDEF_BINARY, {"app.inc", "param.txt"}, folder, quick);
+  ASSERT_FALSE(run.TimedOut) << "dbdef waited on the database list file";
+  EXPECT_EQ(run.ShellStatus(), 1) << run.Output;
+  EXPECT_NE(run.Output.find("qwd$$$$$.tmp: not a regular file"), std::string::npos) << run.Output;
+  EXPECT_TRUE(fs::is_fifo(folder / "qwd$$$$$.tmp")) << "only a file is removed";
+
+  // A screen parameter file that is a pipe: error 2, at once.
+  fs::remove(folder / "qwd$$$$$.tmp");
+  WriteFile(folder / "qwd$$$$$.tmp", ExpandFolder(kList, DosDir(folder)));
+  fs::remove(folder / "ktp$$$$$.tmp");
+  ASSERT_EQ(::mkfifo((folder / "ktp$$$$$.tmp").c_str(), 0600), 0);
+  const auto pipe = test_support::RunProgram(DBDEF_BINARY, {"app.inc", "param.txt"}, folder, quick);
+  ASSERT_FALSE(pipe.TimedOut) << "dbdef waited on the screen parameter file";
+  EXPECT_EQ(pipe.ShellStatus(), 2) << pipe.Output;
+}
+
 TEST_F(StartupTest, ALinkKeepsItsTargetsDefinitionUnderItsOwnNameWithItsMode) {
   const fs::path folder = WorkFolder("link");
   fs::create_directories(folder / "real");
