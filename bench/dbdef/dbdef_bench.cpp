@@ -33,28 +33,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::Millis;
+using bench::Percentile;
 
 constexpr double kTarget = 1.1;
 constexpr int kQuietMs = 150;  // no output for this long: the frame is complete
-
-double Millis(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-}
 
 std::string Get(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

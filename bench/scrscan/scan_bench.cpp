@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "scrscan/driver.h"
 
 extern char** environ;
@@ -45,6 +46,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::Millis;
+using bench::Percentile;
 
 constexpr int kScreens = 36;
 constexpr int kFields = 255;
@@ -117,16 +121,6 @@ std::string Screen(std::mt19937& rng, Keys keys, int s) {
 
 void Put(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
-}
-
-double Millis(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Starts argv with its output thrown away and waits for it; the wall time in ms.
@@ -219,11 +213,6 @@ double Instructions(const std::vector<std::string>& scan) {
     }
   }
   return ::pclose(out) == 0 ? count : -1;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
 struct Input {

@@ -54,6 +54,16 @@ batch() {
   echo "$rc"
 }
 
+# unprivileged: as_user becomes the command prefix that runs a program as a user who cannot
+# write where root could (nobody, when the test runs as root; nothing otherwise).
+unprivileged() {
+  as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 77; }
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+}
+
 expect_failed() {  # expect_failed DIR INCLUDE PREVIOUS
   printf '%s\r\n' " Could not take every answer from previous include file $3" '<<STOP>>' >"$1/expected"
   cmp "$2" "$1/expected" || { cat -A "$2" >&2; fail "include file differs"; }
@@ -200,11 +210,7 @@ case $scenario in
     chmod 755 "$tmp"
     mkdir -m 777 "$tmp/out"
     chmod -R a+rX,a-w "$tmp/w"
-    as_user=()
-    if [ "$(id -u)" -eq 0 ]; then
-      command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 77; }
-      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    fi
+    unprivileged
     rc=0
     (cd "$tmp/w" && env -u TERM "${as_user[@]}" setsid "$dbdef" --batch --from "$tmp/prev.inc" \
       "$tmp/out/out.inc" "$tmp/w/dbdef.par") </dev/null >"$tmp/log" 2>&1 || rc=$?
@@ -231,11 +237,7 @@ case $scenario in
     # per application; --reuse looks in the application folder first, then there.
     chmod 755 "$tmp"
     mkdir -m 777 "$tmp/state" "$tmp/runs"
-    as_user=()
-    if [ "$(id -u)" -eq 0 ]; then
-      command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 77; }
-      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    fi
+    unprivileged
     chmod -R a+rX,a-w "$tmp/app"
     harness() {
       rc=0
