@@ -17,7 +17,6 @@
 #include "dbdef/steps/search_step.h"
 #include "platform/diagnostic.h"
 #include "platform/keyboard.h"
-#include "platform/signals.h"
 
 namespace dbdef {
 namespace {
@@ -119,8 +118,7 @@ void RunDefinition() {
   } catch (const platform::KeyWaitEnded& ended) {
     // A signal or a vanished terminal while waiting for a key: the definition is abandoned.
     if (ended.Outcome == platform::KeyOutcome::Interrupted) {
-      std::string name(platform::signals::InterruptName());
-      NoteCause("definition abandoned: " + (name.empty() ? "a signal" : name) + " received");
+      NoteInterrupted();
     } else {
       NoteCause("definition abandoned: the terminal went away");
     }

@@ -240,6 +240,13 @@ bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode
   return true;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return Sys().Stat(a.c_str(), &sa) == 0 && Sys().Stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool IsDirectory(const std::string& hostPath) {
   struct stat st;
   return Sys().Stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

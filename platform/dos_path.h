@@ -79,6 +79,10 @@ int DeleteFileDurably(const std::string& hostPath, int* sysError = nullptr);
 // path of the file itself, links followed, and mode its permission bits (-1 for none).
 bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode);
 
+// True when both host paths name one existing file (links followed): the same device and
+// inode.
+bool SameFile(const std::string& a, const std::string& b);
+
 // True when hostPath names an existing directory.
 bool IsDirectory(const std::string& hostPath);
 

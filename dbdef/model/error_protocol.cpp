@@ -180,11 +180,15 @@ void ReportError(int number) {
   throw platform::ProgramExit{number};
 }
 
-void ReportIfInterrupted() {
-  if (!platform::signals::Interrupted()) return;
+void NoteInterrupted() {
   const std::string name(platform::signals::InterruptName());
   NoteCause("definition abandoned: " + (name.empty() ? std::string("a signal") : name) +
             " received");
+}
+
+void ReportIfInterrupted() {
+  if (!platform::signals::Interrupted()) return;
+  NoteInterrupted();
   ReportError(8);
 }
 

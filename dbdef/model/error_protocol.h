@@ -24,6 +24,10 @@ void NoteCause(std::string_view message, int err = 0);
 // error 1 with no DOS status line.
 [[noreturn]] void RefuseInput(std::string_view why);
 
+// Notes the terminating signal that arrived as the cause of error 8 ("definition abandoned:
+// SIGTERM received").
+void NoteInterrupted();
+
 // Ends the run as an abandoned definition (error 8) when a terminating signal has arrived;
 // called where a run without key waits can stop with its include file whole.
 void ReportIfInterrupted();

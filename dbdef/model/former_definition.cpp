@@ -17,13 +17,6 @@ namespace {
 // needed to know it is no error text.
 constexpr std::size_t kErrorTextMost = 64 * 1024;
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return platform::Sys().Stat(a.c_str(), &sa) == 0 && platform::Sys().Stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool Exists(const std::string& hostPath) {
   struct stat st {};
   return platform::Sys().Lstat(hostPath.c_str(), &st) == 0;
@@ -77,7 +70,7 @@ void KeepFormerDefinition(const std::string& includeName, const std::string& pre
 
   std::string copyName = includeName + "~";
   const std::string previousHost = platform::HostPath(previousName);
-  if (!previousName.empty() && SameFile(platform::HostPath(copyName), previousHost)) {
+  if (!previousName.empty() && platform::SameFile(platform::HostPath(copyName), previousHost)) {
     for (int n = 1;; ++n) {
       copyName = includeName + ".~" + std::to_string(n) + "~";
       if (!Exists(platform::HostPath(copyName))) break;

@@ -59,13 +59,6 @@ ParameterLine ReadParameterFile(const std::string& hostPath) {
   return line;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return platform::Sys().Stat(a.c_str(), &sa) == 0 && platform::Sys().Stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // An include file that is one of the run's input files would destroy it: refused with
 // error 3 before anything is written.
 void RefuseWorkFileAsInclude(const std::string& includeHost, const std::string& paramHost,
@@ -92,14 +85,16 @@ void RefuseWorkFileAsInclude(const std::string& includeHost, const std::string& 
       slash == std::string::npos ? includeHost : includeHost.substr(slash + 1);
   const std::string workFolder = platform::HostPath(directory);
   const bool inWorkFolder =
-      !directory.empty() && SameFile(includeFolder, workFolder.empty() ? "/" : workFolder);
+      !directory.empty() &&
+      platform::SameFile(includeFolder, workFolder.empty() ? "/" : workFolder);
   auto named = [&](const std::string& path) {
     const std::string base = path.substr(path.find_last_of('/') + 1);
     return inWorkFolder && strcasecmp(base.c_str(), includeBase.c_str()) == 0;
   };
   for (const Named& input : inputs) {
     if (directory.empty() && input.Path != paramHost) continue;
-    if (!SameFile(includeHost, input.Path) && (input.Path == paramHost || !named(input.Path)))
+    if (!platform::SameFile(includeHost, input.Path) &&
+        (input.Path == paramHost || !named(input.Path)))
       continue;
     NoteCause(Files().IncludeName + " is " + input.What + " " + input.Path +
               "; name another include file");
