@@ -148,6 +148,19 @@ constexpr int kLastFlags[kLastLines] = {5, 15, 16, 17};  // set by lines 17 to 2
   return mask;
 }
 
+// The place of the lowest bit set (x not 0) as a full-width offset. GCC widens its own
+// count from 32 bits at each use (an add and a sign extension); the instruction gives
+// all 64 bits at once, and on a machine without it decodes as BSF, equal for x not 0.
+[[gnu::always_inline]] inline std::size_t LowestBit(std::uint64_t x) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  std::uint64_t at;
+  asm("tzcntq %1, %0" : "=r"(at) : "rm"(x) : "cc");
+  return at;
+#else
+  return static_cast<std::size_t>(std::countr_zero(x));
+#endif
+}
+
 // A window of held bytes and the LFs in it not yet passed.
 struct Window {
   const char* At;
@@ -250,7 +263,7 @@ class ScreenFile {
         if (next.Lfs == 0) return false;
         w = next.At, lfs = next.Lfs;
       }
-      const char* const lf = w + std::countr_zero(lfs);
+      const char* const lf = w + LowestBit(lfs);
       lfs &= lfs - 1;
       line = std::string_view(p, static_cast<std::size_t>(lf - p));
       p = lf + 1;
@@ -270,7 +283,7 @@ class ScreenFile {
         p += cr + 1;
         filled = false;
       } else {
-        p = w + std::countr_zero(lfs) + 1;
+        p = w + 1 + LowestBit(lfs);
         filled = true;
       }
       lfs &= lfs - 1;
@@ -285,7 +298,7 @@ class ScreenFile {
         w = next.At, lfs = next.Lfs;
       }
       start = p;
-      p = w + std::countr_zero(lfs) + 1;
+      p = w + 1 + LowestBit(lfs);
       lfs &= lfs - 1;
       return true;
     };
