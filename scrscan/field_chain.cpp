@@ -99,6 +99,23 @@ void ParamFile::PatchWord(std::uint32_t recordNo, int offset, std::uint16_t valu
   firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
 }
 
+void ParamFile::LinkInOrder(std::uint32_t first, const std::uint16_t* order, std::size_t n) {
+  // Every link is stored, and a record marked where its link changed; no branch on it.
+  std::uint16_t* const links = links_.data() + (first - linkFirst_);
+  Mark* const dirty = dirty_.data() + first;
+  unsigned changed = 0;
+  const auto link = [&](std::uint16_t at, std::uint16_t next) {
+    const unsigned differs = links[at] != next;
+    dirty[at] = static_cast<Mark>(dirty[at] | differs);
+    links[at] = next;
+    changed |= differs;
+  };
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    link(order[i], static_cast<std::uint16_t>(first + order[i + 1]));
+  link(order[n - 1], 0);
+  if (changed != 0) firstDirty_ = std::min<std::size_t>(firstDirty_, first);
+}
+
 int ParamFile::Flush(std::uint32_t first) {
   std::size_t n = count_;
   std::size_t r = std::max<std::size_t>(firstDirty_, first);
@@ -320,15 +337,8 @@ std::uint16_t FieldChain::NumberSlowly(std::string_view name, std::uint64_t byte
 
 void FieldChain::Settle() {
   if (!order_.Sort()) return;
-  const std::size_t n = order_.Size();
-  std::uint16_t record = order_.At(0);
-  head_ = record;
-  for (std::size_t i = 1; i < n; ++i) {
-    const std::uint16_t next = order_.At(i);
-    file_->SetLink(record, next);
-    record = next;
-  }
-  file_->SetLink(record, 0);
+  head_ = order_.At(0);
+  file_->LinkInOrder(order_.First(), order_.Sorted(), order_.Size());
 }
 
 void FieldChain::MarkGroups() {
@@ -337,28 +347,20 @@ void FieldChain::MarkGroups() {
   std::array<std::uint8_t, kMaxScreens + 1> subscript{};
   // The chain's keys in chain order: the walk reads no record, and only a record whose
   // GroupStart changes (every one is written as 1) is touched.
-  // Keys whose first words differ in upper case differ; only keys that agree there are
-  // compared whole.
   const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
   const ChainKey none(0, "");
   const ChainKey* previous = &none;
-  std::uint64_t previousLead = none.UpperWord(0);
-  const std::size_t n = order_.Size();
   const Stored* const fields = fields_.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint16_t r = order_.At(i);
+  order_.ForEach([&](std::uint16_t r) {
     const Stored stored = fields[r - first];
     const ChainKey& key = order_.KeyOf(r);
-    const std::uint64_t lead = key.UpperWord(0);
-    const bool starts = lead != previousLead || !(key.Upper() == previous->Upper());
-    if (starts)
+    if (!key.SameUpper(*previous))
       distinct[stored.Screen] = 1;
     else
       file_->PatchByte(r, FieldRecord::kGroupStartAt, 0);
-    if (stored.Subscripted) subscript[stored.Screen] = 1;
+    subscript[stored.Screen] |= stored.Subscripted;
     previous = &key;
-    previousLead = lead;
-  }
+  });
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));
     screen.Flags[18] = distinct[i];

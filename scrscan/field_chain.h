@@ -65,6 +65,9 @@ class ParamFile {
     dirty_[recordNo] = kChanged;
     firstDirty_ = std::min<std::size_t>(firstDirty_, recordNo);
   }
+  // Links records first + order[0], first + order[1], ... in that order, the last to 0
+  // (n > 0; the records' words kept, from KeepLinks' first on).
+  void LinkInOrder(std::uint32_t first, const std::uint16_t* order, std::size_t n);
   // Writes every record from `first` on that changed since it was last written, in
   // record order; records that could not be written stay pending. Returns the DOS status
   // of the first failure.
@@ -147,6 +150,13 @@ class ChainKey {
   std::uint64_t Lead() const { return words_[0]; }
   // The key of the same number and the name with "a".."z" as "A".."Z".
   ChainKey Upper() const;
+  // Whether Upper() of both keys is the same: keys whose first words differ in more than
+  // the bit that tells a small letter from a capital differ, told without Upper().
+  bool SameUpper(const ChainKey& other) const {
+    constexpr std::uint64_t kCaseBits = 0x0000202020202020ULL;  // the name's bytes in word 0
+    if (((words_[0] ^ other.words_[0]) & ~kCaseBits) != 0) return false;
+    return Upper() == other.Upper();
+  }
   // Word w (0 to 2) of Upper().
   std::uint64_t UpperWord(std::size_t w) const;
 
@@ -188,6 +198,20 @@ class ChainOrder {
   std::uint16_t At(std::size_t i) const {
     return static_cast<std::uint16_t>(first_ + (inOrder_ ? i : order_[i]));
   }
+  // Calls visit(r) for each record r in chain order (after Sort).
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    const std::size_t n = keys_.size();
+    if (inOrder_) {
+      for (std::size_t i = 0; i < n; ++i) visit(static_cast<std::uint16_t>(first_ + i));
+    } else {
+      const std::uint16_t* const order = order_.Data.get();
+      for (std::size_t i = 0; i < n; ++i) visit(static_cast<std::uint16_t>(first_ + order[i]));
+    }
+  }
+  // The records less the first, in chain order, once sorted out of writing order.
+  const std::uint16_t* Sorted() const { return order_.Data.get(); }
+  std::uint16_t First() const { return first_; }
 
  private:
   std::uint16_t first_ = 0;
