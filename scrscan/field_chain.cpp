@@ -270,6 +270,7 @@ bool ChainOrder::Sort() {
   constexpr int kDigits = 2;
   constexpr int kSortedBits = kDigitBits * kDigits;
   constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
+  constexpr std::size_t kShortRun = 16;
   std::uint64_t differ = 0;
   for (const ChainKey& key : keys_) differ |= key.Lead() ^ keys_.front().Lead();
   const int shared = differ == 0 ? 0 : std::countl_zero(differ);
@@ -304,8 +305,18 @@ bool ChainOrder::Sort() {
     if ((in[i] ^ in[i - 1]) >> kRecordBits != 0) continue;
     const std::size_t start = i - 1;
     while (i + 1 < n && (in[i + 1] ^ in[start]) >> kRecordBits == 0) ++i;
-    std::stable_sort(order + start, order + i + 1,
-                     [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; });
+    const auto less = [this](std::uint16_t a, std::uint16_t b) { return keys_[a] < keys_[b]; };
+    if (i - start < kShortRun) {
+      // Most such runs are two or three long: put in by moving, which allocates nothing.
+      for (std::size_t j = start + 1; j <= i; ++j) {
+        const std::uint16_t record = order[j];
+        std::size_t k = j;
+        for (; k > start && less(record, order[k - 1]); --k) order[k] = order[k - 1];
+        order[k] = record;
+      }
+    } else {
+      std::stable_sort(order + start, order + i + 1, less);
+    }
   }
   return true;
 }
