@@ -212,9 +212,11 @@ class ScreenFile {
   // whose lines the reader holds whole is taken where it lies; any other is read line by
   // line, what is kept of a line copied into `copies`, since a read may move the buffer.
   // skipped tells whether the lines up to the next marker were passed over too (more as
-  // SkipToMarker gives it), which is done here when it needs no read.
-  bool ReadBlock(FieldBlock& b, std::array<std::string, kFixedLines>& copies, bool& skipped,
-                 bool& more) {
+  // SkipToMarker gives it), which is done here when it needs no read. Inlined into the
+  // loop over a screen's blocks, as are the helpers of each field's record: a call per
+  // block costs about as much as the work on a short line.
+  [[gnu::always_inline]] bool ReadBlock(FieldBlock& b, std::array<std::string, kFixedLines>& copies,
+                                        bool& skipped, bool& more) {
     skipped = false;
     switch (Scan<true>(b, more)) {
       case Held::Settled:
@@ -356,7 +358,8 @@ class ScreenFile {
           return (whole = next()) && TakeFixedLine(K, line, b, true);
         }
       };
-      const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>) {
+      const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>)
+          __attribute__((always_inline)) {
         return (one.template operator()<K>() && ...);
       };
       if (!fixed(std::make_index_sequence<kFixedLines>{}))
@@ -523,7 +526,8 @@ bool NameRule(const char* name, std::size_t n, std::uint8_t& baseLength) {
 
 // NameRule for a name of at most 16 bytes, the 16 bytes from `padded` readable: where the
 // machine can, the bytes that may form a base name are found for all sixteen at once.
-bool NameRule16(const std::uint8_t* padded, std::size_t n, std::uint8_t& baseLength) {
+[[gnu::always_inline]] inline bool NameRule16(const std::uint8_t* padded, std::size_t n,
+                                              std::uint8_t& baseLength) {
 #if defined(__SSE2__)
   baseLength = static_cast<std::uint8_t>(n);
   if (n == 0) return true;
@@ -565,7 +569,8 @@ std::string_view DefaultName(int screen, int field, std::array<char, 16>& room) 
 }
 
 // Puts a counted text into a record at `offset` (the record's bytes there are zero).
-void PutText(common::RecordBytes& record, int offset, std::string_view text) {
+[[gnu::always_inline]] inline void PutText(common::RecordBytes& record, int offset,
+                                           std::string_view text) {
   std::uint8_t* const to = record.data() + offset + 1;
   const char* const from = text.data();
   const std::size_t n = text.size();
