@@ -116,30 +116,56 @@ void ParamFile::LinkInOrder(std::uint32_t first, const std::uint16_t* order, std
   if (changed != 0) firstDirty_ = std::min<std::size_t>(firstDirty_, first);
 }
 
+namespace {
+
+// The first mark from `at` on (before n) that is `wanted`, or n: eight marks at a time,
+// since changed records come in long runs and so do clean ones.
+template <typename Mark>
+std::size_t FindMark(const Mark* marks, std::size_t at, std::size_t n, Mark wanted) {
+  static_assert(sizeof(Mark) == 1);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t pattern = kOnes * static_cast<std::uint8_t>(wanted);
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, marks + at, 8);
+    // A zero byte of word ^ pattern is a wanted mark; its lowest high bit is the first.
+    const std::uint64_t x = word ^ pattern;
+    if (const std::uint64_t zero = (x - kOnes) & ~x & kOnes * 0x80) {
+      if constexpr (std::endian::native == std::endian::little)
+        return at + static_cast<std::size_t>(std::countr_zero(zero) >> 3);
+      break;  // the bytewise loop finds it
+    }
+  }
+  while (at < n && marks[at] != wanted) ++at;
+  return at;
+}
+
+}  // namespace
+
 int ParamFile::Flush(std::uint32_t first) {
-  std::size_t n = count_;
-  std::size_t r = std::max<std::size_t>(firstDirty_, first);
-  while (r < n && !dirty_[r]) ++r;
+  const std::size_t n = count_;
+  const Mark* const dirty = dirty_.data();
+  std::size_t r = FindMark(dirty, std::max<std::size_t>(firstDirty_, first), n, kChanged);
   while (r < n) {
     // A run from r to the last changed record that no gap longer than kMergeGap separates.
-    std::size_t end = r + 1;
-    std::size_t clean = 0;
-    for (std::size_t i = end; i < n && clean <= kMergeGap; ++i) {
-      if (dirty_[i]) {
-        end = i + 1;
-        clean = 0;
-      } else {
-        ++clean;
-      }
+    std::size_t end = FindMark(dirty, r + 1, n, kClean);
+    for (;;) {
+      const std::size_t next = FindMark(dirty, end, n, kChanged);
+      if (next == n || next - end > kMergeGap) break;
+      end = FindMark(dirty, next + 1, n, kClean);
     }
     // Kept words go into the records' bytes on their way out; what the loop needs is
     // held in locals, which its byte stores cannot change.
     common::RecordBytes* const records = records_.get();
     const std::uint16_t* const links = links_.data();
     const std::size_t linkFirst = linkFirst_;
-    const int offset = linkOffset_;
-    for (std::size_t i = std::max<std::size_t>(r, linkFirst); i < end; ++i)
-      common::PutWord(records[i], offset, links[i - linkFirst]);
+    const auto offset = static_cast<std::size_t>(linkOffset_);
+    for (std::size_t i = std::max<std::size_t>(r, linkFirst); i < end; ++i) {
+      if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(records[i].data() + offset, &links[i - linkFirst], 2);  // one store
+      else
+        common::PutWord(records[i], linkOffset_, links[i - linkFirst]);
+    }
     int st = file_.WriteRecords(static_cast<std::uint32_t>(r), &records_[r], end - r);
     if (st != platform::kDosOk) {
       if (first <= firstDirty_) firstDirty_ = r;
@@ -147,8 +173,7 @@ int ParamFile::Flush(std::uint32_t first) {
     }
     std::fill(dirty_.begin() + static_cast<std::ptrdiff_t>(r),
               dirty_.begin() + static_cast<std::ptrdiff_t>(end), kClean);
-    r = end;
-    while (r < n && !dirty_[r]) ++r;
+    r = FindMark(dirty, end, n, kChanged);
   }
   if (first <= firstDirty_) firstDirty_ = SIZE_MAX;
   return platform::kDosOk;
