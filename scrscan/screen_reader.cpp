@@ -195,7 +195,7 @@ class ScreenFile {
   bool SkipToMarker(bool& more) {
     more = false;
     FieldBlock unused;
-    if (Scan<false>(unused, more) == Held::Settled) return true;
+    if (Scan<false>(unused, more, [] { return false; }) == Held::Settled) return true;
     at_ = nullptr;  // the reader moves on by lines
     std::string_view line;
     while (in_.NextLine(line)) {
@@ -208,33 +208,37 @@ class ScreenFile {
     return CheckRead(in_.Status());
   }
 
-  // The lines of a field block, in order; false after a file error (reported). A block
-  // whose lines the reader holds whole is taken where it lies; any other is read line by
-  // line, what is kept of a line copied into `copies`, since a read may move the buffer.
-  // skipped tells whether the lines up to the next marker were passed over too (more as
-  // SkipToMarker gives it), which is done here when it needs no read. Inlined into the
-  // loop over a screen's blocks, as are the helpers of each field's record: a call per
-  // block costs about as much as the work on a short line.
-  [[gnu::always_inline]] bool ReadBlock(FieldBlock& b, std::array<std::string, kFixedLines>& copies,
-                                        bool& skipped, bool& more) {
-    skipped = false;
-    switch (Scan<true>(b, more)) {
+  // Field blocks, each read with its lines in order; false after a file error (reported).
+  // Blocks whose lines the reader holds whole, with the lines after them up to the next
+  // marker, are taken where they lie, one after the other in one walk over the bytes, and
+  // `take` is called for each (the block in b, more as SkipToMarker gives it): it returns
+  // whether to go on with the next. The walk stops at the first block for which that
+  // cannot be done: it is then read whole (a block not held whole line by line, what is
+  // kept of a line copied into `copies`, since a read may move the buffer), pending is
+  // set, and the caller takes it and skips the lines after it.
+  template <typename Take>
+  [[gnu::always_inline]] bool ReadBlocks(FieldBlock& b,
+                                         std::array<std::string, kFixedLines>& copies, bool& more,
+                                         bool& pending, Take&& take) {
+    pending = false;
+    switch (Scan<true>(b, more, take)) {
       case Held::Settled:
-        skipped = true;
         return true;
       case Held::Taken:
+        pending = true;
         return true;
       case Held::Failed:
         return false;
       case Held::Short:
         break;
     }
+    pending = true;
     return ReadBlockByLines(b, copies);
   }
 
  private:
   enum class Held {
-    Settled,  // (the block and) the lines up to a marker passed; more is set
+    Settled,  // (the blocks and) the lines up to a marker passed; more is set
     Taken,    // the block passed, and lines up to the end of the bytes held or a last marker
     Failed,   // a malformed number in the block, reported
     Short,    // the block's last line is not held: the reader is left at its start
@@ -248,9 +252,11 @@ class ScreenFile {
   // by their first bytes (numbers, flags, the type letter, lines that must only be empty
   // or not) are passed over without their length. The reader is moved past what was
   // passed over, but for a Short block; a malformed number in a block, which a reading
-  // line by line would meet at the same line, is reported.
-  template <bool kBlock>
-  [[gnu::always_inline]] Held Scan(FieldBlock& b, bool& more) {
+  // line by line would meet at the same line, is reported. With kBlock, a block whose
+  // following lines reach a marker is given to take(), and while that says so the walk
+  // goes on with the next block; the last block read is left in b.
+  template <bool kBlock, typename Take>
+  [[gnu::always_inline]] Held Scan(FieldBlock& b, bool& more, Take&& take) {
     const std::string_view bytes = in_.Buffered();
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
@@ -304,101 +310,120 @@ class ScreenFile {
       lfs &= lfs - 1;
       return true;
     };
-    if constexpr (kBlock) {
-      bool whole = true;
-      const auto one = [&]<std::size_t K>() __attribute__((always_inline)) {
-        if constexpr (K == 11 || K == 13) {  // lines 12 and 14
-          bool filled = false;
-          if (!(whole = nextFilled(filled))) return false;
-          b.Flags |= Bit(K == 11 ? 14 : 23, filled);
-          return true;
-        } else if constexpr (K == 0 || K == 1 || K == 9) {  // numbers only checked
-          const char* start = nullptr;
-          if (!(whole = nextFirst(start))) return false;
-          if constexpr (K == 0) b.Flags = 0;
-          if (IsDigit(*start)) return true;
-          line = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
-          return platform::TextReader::HoldsInteger(line) ||
-                 CheckRead(platform::kInvalidNumericFormat);
-        } else if constexpr (K == 4 || K == 10) {  // a "Y" sets the line's flag
-          const char* start = nullptr;
-          if (!(whole = nextFirst(start))) return false;
-          b.Flags |= Bit(K == 4 ? 0 : 1, *start == 'Y');
-          return true;
-        } else if constexpr (K == 2 || K == 6 || K == 14) {  // numbers kept
-          const char* start = nullptr;
-          if (!(whole = nextFirst(start))) return false;
-          std::int32_t& value = K == 2 ? b.Length : K == 6 ? b.Decimals : b.OptionKind;
-          if (IsDigit(*start)) {
-            // Digits wrap modulo 2^32 as the integer line rule has them; the line's end
-            // stops them.
-            std::uint32_t v = static_cast<std::uint32_t>(*start - '0');
-            for (const char* d = start + 1; IsDigit(*d); ++d)
-              v = v * 10u + static_cast<std::uint32_t>(*d - '0');
-            value = static_cast<std::int32_t>(v);
-          } else {
+    // The reader moved past `at`, and the window kept when it lies at `at`.
+    const auto leave = [&](const char* at, bool windowAtP) __attribute__((always_inline)) {
+      in_.Skip(static_cast<std::size_t>(at - bytes.data()));
+      at_ = windowAtP ? at : nullptr, end_ = end, w_ = w, lfs_ = lfs;
+    };
+    for (;;) {
+      if constexpr (kBlock) {
+        // A block that is not held whole is read from its start, the reader left there.
+        const char* const start = p;
+        bool whole = true;
+        const auto one = [&]<std::size_t K>() __attribute__((always_inline)) {
+          if constexpr (K == 11 || K == 13) {  // lines 12 and 14
+            bool filled = false;
+            if (!(whole = nextFilled(filled))) return false;
+            b.Flags |= Bit(K == 11 ? 14 : 23, filled);
+            return true;
+          } else if constexpr (K == 0 || K == 1 || K == 9) {  // numbers only checked
+            const char* start = nullptr;
+            if (!(whole = nextFirst(start))) return false;
+            if constexpr (K == 0) b.Flags = 0;
+            if (IsDigit(*start)) return true;
             line = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
-            bool outOfRange = false;
-            if (!CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange)))
-              return false;
+            return platform::TextReader::HoldsInteger(line) ||
+                   CheckRead(platform::kInvalidNumericFormat);
+          } else if constexpr (K == 4 || K == 10) {  // a "Y" sets the line's flag
+            const char* start = nullptr;
+            if (!(whole = nextFirst(start))) return false;
+            b.Flags |= Bit(K == 4 ? 0 : 1, *start == 'Y');
+            return true;
+          } else if constexpr (K == 2 || K == 6 || K == 14) {  // numbers kept
+            const char* start = nullptr;
+            if (!(whole = nextFirst(start))) return false;
+            std::int32_t& value = K == 2 ? b.Length : K == 6 ? b.Decimals : b.OptionKind;
+            if (IsDigit(*start)) {
+              // Digits wrap modulo 2^32 as the integer line rule has them; the line's end
+              // stops them.
+              std::uint32_t v = static_cast<std::uint32_t>(*start - '0');
+              for (const char* d = start + 1; IsDigit(*d); ++d)
+                v = v * 10u + static_cast<std::uint32_t>(*d - '0');
+              value = static_cast<std::int32_t>(v);
+            } else {
+              line = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
+              bool outOfRange = false;
+              if (!CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange)))
+                return false;
+            }
+            if constexpr (K == 14) b.Flags |= OptionFlags(b.OptionKind);
+            return true;
+          } else if constexpr (K == 5) {  // the type letter
+            const char* start = nullptr;
+            if (!(whole = nextFirst(start))) return false;
+            // Empty when the LF, or a CR and the LF, begin the line.
+            const bool empty = start[*start == '\r'] == '\n';
+            b.Type = std::string_view(start, empty ? 0 : 1);
+            return true;
+          } else if constexpr (K == 7) {  // not used
+            const char* start = nullptr;
+            return whole = nextFirst(start);
+          } else {
+            return (whole = next()) && TakeFixedLine(K, line, b, true);
           }
-          if constexpr (K == 14) b.Flags |= OptionFlags(b.OptionKind);
-          return true;
-        } else if constexpr (K == 5) {  // the type letter
-          const char* start = nullptr;
-          if (!(whole = nextFirst(start))) return false;
-          // Empty when the LF, or a CR and the LF, begin the line.
-          const bool empty = start[*start == '\r'] == '\n';
-          b.Type = std::string_view(start, empty ? 0 : 1);
-          return true;
-        } else if constexpr (K == 7) {  // not used
-          const char* start = nullptr;
-          return whole = nextFirst(start);
-        } else {
-          return (whole = next()) && TakeFixedLine(K, line, b, true);
+        };
+        const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>)
+            __attribute__((always_inline)) {
+          return (one.template operator()<K>() && ...);
+        };
+        if (!fixed(std::make_index_sequence<kFixedLines>{})) {
+          leave(start, false);
+          return whole ? Held::Failed : Held::Short;
         }
-      };
-      const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>)
-          __attribute__((always_inline)) {
-        return (one.template operator()<K>() && ...);
-      };
-      if (!fixed(std::make_index_sequence<kFixedLines>{}))
-        return whole ? Held::Failed : Held::Short;
-      for (std::size_t k = OptionLines(b.OptionKind); k > 0; --k) {
-        const char* start = nullptr;
-        if (!nextFirst(start)) return Held::Short;
+        for (std::size_t k = OptionLines(b.OptionKind); k > 0; --k) {
+          const char* option = nullptr;
+          if (!nextFirst(option)) {
+            leave(start, false);
+            return Held::Short;
+          }
+        }
+        std::uint32_t flags = b.Flags;
+        for (const int flag : kLastFlags) {
+          bool filled = false;
+          if (!nextFilled(filled)) {
+            leave(start, false);
+            return Held::Short;
+          }
+          flags |= Bit(flag, filled);
+        }
+        b.Flags = flags;
       }
-      std::uint32_t flags = b.Flags;
-      for (const int flag : kLastFlags) {
-        bool filled = false;
-        if (!nextFilled(filled)) return Held::Short;
-        flags |= Bit(flag, filled);
-      }
-      b.Flags = flags;
-    }
-    Held result = Held::Taken;
-    bool windowAtP = true;
-    for (const char* before = p; next(); before = p) {
-      line = LineText(line, true);
-      if (IsMarker(line, kFieldMarker)) {
-        if (p == end) {  // whether the file goes on needs a read
-          p = before;
-          windowAtP = false;  // its LF is taken from the window
+      Held result = Held::Taken;
+      bool windowAtP = true;
+      for (const char* before = p; next(); before = p) {
+        line = LineText(line, true);
+        if (IsMarker(line, kFieldMarker)) {
+          if (p == end) {  // whether the file goes on needs a read
+            p = before;
+            windowAtP = false;  // its LF is taken from the window
+            break;
+          }
+          more = true;
+          result = Held::Settled;
           break;
         }
-        more = true;
-        result = Held::Settled;
-        break;
+        if (IsMarker(line, kEndMarker)) {
+          more = false;
+          result = Held::Settled;
+          break;
+        }
       }
-      if (IsMarker(line, kEndMarker)) {
-        more = false;
-        result = Held::Settled;
-        break;
+      if constexpr (kBlock) {
+        if (result == Held::Settled && take()) continue;
       }
+      leave(p, windowAtP);
+      return result;
     }
-    in_.Skip(static_cast<std::size_t>(p - bytes.data()));
-    at_ = windowAtP ? p : nullptr, end_ = end, w_ = w, lfs_ = lfs;
-    return result;
   }
 
   // A block not whole among the bytes held: from its start, a line at a time.
@@ -628,70 +653,85 @@ void ReportFileError(ScanState& state) {
 
 namespace {
 
-// The field blocks of a screen, from the first "<<FIELD>>" on: each read, the screen's
-// flags gathered, and its record, if it has a type, written to the file and put on the
-// chain. Returns false when the screen failed.
+// A field block read: the screen's flags gathered, and its record, if it has a type,
+// written to the file and put on the chain. k is the block's place in the screen.
+[[gnu::always_inline]] inline void StoreField(ScanState& state, const FieldBlock& block, int k,
+                                              std::uint32_t& flags) {
+  const TypeRule* rule = FindType(block.Type);
+  flags |= block.Flags;
+  if (rule != nullptr) flags |= Bit(rule->Flag, true) | Bit(19, rule->Numeric);
+
+  // The name without its leading blanks, or S<screen>F<field> when nothing is left.
+  std::string_view name = block.Name;
+  while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
+  std::array<char, 16> made;
+  if (name.empty()) name = DefaultName(state.CurrentScreen, k, made);
+
+  if (rule == nullptr) {
+    // No type to give the field: it is left out of the work files, and the user told.
+    ReportWarning(state, "Invalid field type " + TypeLetterText(block.Type) + " of " +
+                             std::string(name) + ", field not stored");
+  } else {
+    using common::FieldRecord;
+    common::RecordBytes& record = state.Params.Append();
+    record[FieldRecord::kFieldTypeAt] = 1;
+    record[FieldRecord::kFieldTypeAt + 1] = static_cast<std::uint8_t>(rule->FieldType[0]);
+    PutText(record, FieldRecord::kVarNameAt, name);
+    // The name checked where it now lies, zero-padded to its sixteen bytes.
+    std::uint8_t baseLength = 0;
+    if (!NameRule16(record.data() + FieldRecord::kVarNameAt + 1, name.size(), baseLength))
+      ReportWarning(state, "Invalid variable name " + std::string(name));
+    const auto length = static_cast<std::uint8_t>(block.Length);
+    if (!block.Initial.empty()) {
+      PutText(record, FieldRecord::kInitialValueAt, block.Initial);
+    } else if (!rule->Default.empty()) {
+      PutText(record, FieldRecord::kInitialValueAt, rule->Default);
+    } else {
+      // "space(" and the length in digits, ")".
+      char space[] = "space(255)";
+      std::size_t n = 6;
+      if (length >= 100) space[n++] = static_cast<char>('0' + length / 100);
+      if (length >= 10) space[n++] = static_cast<char>('0' + length / 10 % 10);
+      space[n++] = static_cast<char>('0' + length % 10);
+      space[n++] = ')';
+      PutText(record, FieldRecord::kInitialValueAt, std::string_view(space, n));
+    }
+    record[FieldRecord::kLengthAt] = length;
+    record[FieldRecord::kDecimalsAt] = static_cast<std::uint8_t>(block.Decimals);
+    record[FieldRecord::kBaseLengthAt] = baseLength;
+    if (!state.Chain.InsertField(record, block.Database, state.CurrentScreen)) {
+      std::string_view database = block.Database;
+      database.remove_prefix(std::min(database.find_first_not_of(' '), database.size()));
+      ReportWarning(state, "More than " + std::to_string(kMaxDatabases) + " databases, " +
+                               std::string(database) + " of " + std::string(name) +
+                               " is not numbered");
+    }
+  }
+}
+
+// The field blocks of a screen, from the first "<<FIELD>>" on, each stored as it is read.
+// Returns false when the screen failed.
 bool ReadFields(ScanState& state, ScreenFile& file, std::uint32_t& flags, bool& any) {
   bool more = false;
   if (!file.SkipToMarker(more)) return false;
   std::array<std::string, kFixedLines> copies;
   // Counted without wrapping: a screen stores at most FieldCount records.
+  const int count = state.Screen.FieldCount;
   FieldBlock block;  // each reading of a block sets all of it
-  for (int k = 1; more && k <= state.Screen.FieldCount; ++k) {
-    bool skipped = false;
-    if (!file.ReadBlock(block, copies, skipped, more)) return false;
-    const TypeRule* rule = FindType(block.Type);
-    flags |= block.Flags;
-    if (rule != nullptr) flags |= Bit(rule->Flag, true) | Bit(19, rule->Numeric);
+  int k = 1;
+  const auto take = [&]() __attribute__((always_inline)) {
+    StoreField(state, block, k, flags);
     any = true;
-
-    // The name without its leading blanks, or S<screen>F<field> when nothing is left.
-    std::string_view name = block.Name;
-    while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
-    std::array<char, 16> made;
-    if (name.empty()) name = DefaultName(state.CurrentScreen, k, made);
-
-    if (rule == nullptr) {
-      // No type to give the field: it is left out of the work files, and the user told.
-      ReportWarning(state, "Invalid field type " + TypeLetterText(block.Type) + " of " +
-                               std::string(name) + ", field not stored");
-    } else {
-      using common::FieldRecord;
-      common::RecordBytes& record = state.Params.Append();
-      record[FieldRecord::kFieldTypeAt] = 1;
-      record[FieldRecord::kFieldTypeAt + 1] = static_cast<std::uint8_t>(rule->FieldType[0]);
-      PutText(record, FieldRecord::kVarNameAt, name);
-      // The name checked where it now lies, zero-padded to its sixteen bytes.
-      std::uint8_t baseLength = 0;
-      if (!NameRule16(record.data() + FieldRecord::kVarNameAt + 1, name.size(), baseLength))
-        ReportWarning(state, "Invalid variable name " + std::string(name));
-      const auto length = static_cast<std::uint8_t>(block.Length);
-      if (!block.Initial.empty()) {
-        PutText(record, FieldRecord::kInitialValueAt, block.Initial);
-      } else if (!rule->Default.empty()) {
-        PutText(record, FieldRecord::kInitialValueAt, rule->Default);
-      } else {
-        // "space(" and the length in digits, ")".
-        char space[] = "space(255)";
-        std::size_t n = 6;
-        if (length >= 100) space[n++] = static_cast<char>('0' + length / 100);
-        if (length >= 10) space[n++] = static_cast<char>('0' + length / 10 % 10);
-        space[n++] = static_cast<char>('0' + length % 10);
-        space[n++] = ')';
-        PutText(record, FieldRecord::kInitialValueAt, std::string_view(space, n));
-      }
-      record[FieldRecord::kLengthAt] = length;
-      record[FieldRecord::kDecimalsAt] = static_cast<std::uint8_t>(block.Decimals);
-      record[FieldRecord::kBaseLengthAt] = baseLength;
-      if (!state.Chain.InsertField(record, block.Database, state.CurrentScreen)) {
-        std::string_view database = block.Database;
-        database.remove_prefix(std::min(database.find_first_not_of(' '), database.size()));
-        ReportWarning(state, "More than " + std::to_string(kMaxDatabases) + " databases, " +
-                                 std::string(database) + " of " + std::string(name) +
-                                 " is not numbered");
-      }
+    ++k;
+    return more && k <= count;
+  };
+  while (more && k <= count) {
+    bool pending = false;
+    if (!file.ReadBlocks(block, copies, more, pending, take)) return false;
+    if (pending) {
+      take();
+      if (!file.SkipToMarker(more)) return false;
     }
-    if (!skipped && !file.SkipToMarker(more)) return false;
   }
   return true;
 }
