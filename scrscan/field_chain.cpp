@@ -265,6 +265,10 @@ std::uint64_t ChainKey::UpperWord(std::size_t w) const {
   return word - (small >> 2);
 }
 
+bool ChainKey::UpperEqual(const ChainKey& other) const {
+  return Upper() == other.Upper();
+}
+
 ChainKey ChainKey::Upper() const {
   ChainKey upper;
   for (std::size_t w = 0; w < 3; ++w) upper.words_[w] = UpperWord(w);
@@ -379,28 +383,36 @@ void FieldChain::Settle() {
 
 void FieldChain::MarkGroups() {
   Settle();
-  std::array<std::uint8_t, kMaxScreens + 1> distinct{};
-  std::array<std::uint8_t, kMaxScreens + 1> subscript{};
   // The chain's keys in chain order: the walk reads no record, and only a record whose
-  // GroupStart changes (every one is written as 1) is touched.
-  const std::uint32_t first = static_cast<std::uint32_t>(screenCount_ + 1);
+  // GroupStart changes (every one is written as 1) is touched. What each screen has is
+  // gathered as bits in registers, and all the walk uses is held in locals, which the
+  // stores of a patch cannot change.
+  static_assert(kMaxScreens < 64);
+  std::uint64_t distinct = 0;   // bit s: screen s has a record that starts a group
+  std::uint64_t subscript = 0;  // bit s: screen s has a subscripted name
   const ChainKey none(0, "");
   const ChainKey* previous = &none;
+  const ChainKey* const keys = order_.Keys();
+  const std::uint16_t* const sorted = order_.Sorted();
   const Stored* const fields = fields_.data();
-  order_.ForEach([&](std::uint16_t r) {
-    const Stored stored = fields[r - first];
-    const ChainKey& key = order_.KeyOf(r);
+  const std::uint16_t first = order_.First();
+  ParamFile* const file = file_;
+  const std::size_t n = order_.Size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = sorted != nullptr ? sorted[i] : i;
+    const Stored stored = fields[at];
+    const ChainKey& key = keys[at];
     if (!key.SameUpper(*previous))
-      distinct[stored.Screen] = 1;
+      distinct |= std::uint64_t{1} << stored.Screen;
     else
-      file_->PatchByte(r, FieldRecord::kGroupStartAt, 0);
-    subscript[stored.Screen] |= stored.Subscripted;
+      file->PatchByte(static_cast<std::uint32_t>(first + at), FieldRecord::kGroupStartAt, 0);
+    subscript |= std::uint64_t{stored.Subscripted} << stored.Screen;
     previous = &key;
-  });
+  }
   for (int i = 1; i <= screenCount_; ++i) {
     common::ScreenRecord screen = common::ScreenRecord::Decode(file_->Read(i));
-    screen.Flags[18] = distinct[i];
-    screen.Flags[20] = subscript[i];
+    screen.Flags[18] = static_cast<std::uint8_t>(distinct >> i & 1);
+    screen.Flags[20] = static_cast<std::uint8_t>(subscript >> i & 1);
     file_->Write(i, screen.Encode());
   }
 }

@@ -155,10 +155,12 @@ class ChainKey {
   bool SameUpper(const ChainKey& other) const {
     constexpr std::uint64_t kCaseBits = 0x0000202020202020ULL;  // the name's bytes in word 0
     if (((words_[0] ^ other.words_[0]) & ~kCaseBits) != 0) return false;
-    return Upper() == other.Upper();
+    return UpperEqual(other);
   }
   // Word w (0 to 2) of Upper().
   std::uint64_t UpperWord(std::size_t w) const;
+  // Upper() == other.Upper(): out of line, to keep the loops that seldom need it small.
+  [[gnu::noinline]] bool UpperEqual(const ChainKey& other) const;
 
  private:
   // The layout's bytes: 0-1 the number, 2-17 the name, 23 the name's length.
@@ -209,8 +211,11 @@ class ChainOrder {
       for (std::size_t i = 0; i < n; ++i) visit(static_cast<std::uint16_t>(first_ + order[i]));
     }
   }
-  // The records less the first, in chain order, once sorted out of writing order.
-  const std::uint16_t* Sorted() const { return order_.Data.get(); }
+  // The records less the first, in chain order (after Sort); nullptr while the keys came
+  // in order, which is the order of the records.
+  const std::uint16_t* Sorted() const { return inOrder_ ? nullptr : order_.Data.get(); }
+  // The keys by record, less the first.
+  const ChainKey* Keys() const { return keys_.data(); }
   std::uint16_t First() const { return first_; }
 
  private:
