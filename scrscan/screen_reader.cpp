@@ -320,16 +320,16 @@ class ScreenFile {
         // A block that is not held whole is read from its start, the reader left there.
         const char* const start = p;
         bool whole = true;
+        std::uint32_t flags = 0;  // b.Flags, held here until the block's end
         const auto one = [&]<std::size_t K>() __attribute__((always_inline)) {
           if constexpr (K == 11 || K == 13) {  // lines 12 and 14
             bool filled = false;
             if (!(whole = nextFilled(filled))) return false;
-            b.Flags |= Bit(K == 11 ? 14 : 23, filled);
+            flags |= Bit(K == 11 ? 14 : 23, filled);
             return true;
           } else if constexpr (K == 0 || K == 1 || K == 9) {  // numbers only checked
             const char* start = nullptr;
             if (!(whole = nextFirst(start))) return false;
-            if constexpr (K == 0) b.Flags = 0;
             if (IsDigit(*start)) return true;
             line = std::string_view(start, static_cast<std::size_t>(p - 1 - start));
             return platform::TextReader::HoldsInteger(line) ||
@@ -337,7 +337,7 @@ class ScreenFile {
           } else if constexpr (K == 4 || K == 10) {  // a "Y" sets the line's flag
             const char* start = nullptr;
             if (!(whole = nextFirst(start))) return false;
-            b.Flags |= Bit(K == 4 ? 0 : 1, *start == 'Y');
+            flags |= Bit(K == 4 ? 0 : 1, *start == 'Y');
             return true;
           } else if constexpr (K == 2 || K == 6 || K == 14) {  // numbers kept
             const char* start = nullptr;
@@ -356,7 +356,7 @@ class ScreenFile {
               if (!CheckRead(platform::TextReader::ParseIntegerLine(line, value, outOfRange)))
                 return false;
             }
-            if constexpr (K == 14) b.Flags |= OptionFlags(b.OptionKind);
+            if constexpr (K == 14) flags |= OptionFlags(b.OptionKind);
             return true;
           } else if constexpr (K == 5) {  // the type letter
             const char* start = nullptr;
@@ -369,7 +369,7 @@ class ScreenFile {
             const char* start = nullptr;
             return whole = nextFirst(start);
           } else {
-            return (whole = next()) && TakeFixedLine(K, line, b, true);
+            return (whole = next()) && TakeFixedLine(K, line, b, flags, true);
           }
         };
         const auto fixed = [&]<std::size_t... K>(std::index_sequence<K...>)
@@ -387,7 +387,6 @@ class ScreenFile {
             return Held::Short;
           }
         }
-        std::uint32_t flags = b.Flags;
         for (const int flag : kLastFlags) {
           bool filled = false;
           if (!nextFilled(filled)) {
@@ -434,7 +433,7 @@ class ScreenFile {
     for (std::size_t k = 0; k < kFixedLines; ++k) {
       if (!BlockLine(line)) return false;
       copies[k].assign(line);
-      if (!TakeFixedLine(k, copies[k], b, false)) return false;
+      if (!TakeFixedLine(k, copies[k], b, b.Flags, false)) return false;
     }
     const std::size_t count = OptionLines(b.OptionKind) + kLastLines;
     for (std::size_t k = 0; k < count; ++k) {
@@ -460,14 +459,14 @@ class ScreenFile {
   }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-  // Line k + 1 of a block's fixed lines into b, as a reading line by line has it; false
-  // after a malformed number. The scanner gives it its text lines (4, 9, 13) raw: they
-  // may end in the CR of their line end.
+  // Line k + 1 of a block's fixed lines into b and the block's flags, as a reading line by
+  // line has it; false after a malformed number. The scanner gives it its text lines (4,
+  // 9, 13) raw: they may end in the CR of their line end.
   [[gnu::always_inline]] bool TakeFixedLine(std::size_t k, std::string_view line, FieldBlock& b,
-                                            bool raw) {
+                                            std::uint32_t& flags, bool raw) {
     switch (k + 1) {  // the line's number in the block
       case 1:
-        b.Flags = 0;
+        flags = 0;
         [[fallthrough]];
       case 2:
       case 10:  // a number that is not used: only checked
@@ -479,7 +478,7 @@ class ScreenFile {
         b.Name = Cut(LineText(line, raw), 16);
         break;
       case 5:
-        b.Flags |= Bit(0, !line.empty() && line[0] == 'Y');
+        flags |= Bit(0, !line.empty() && line[0] == 'Y');
         break;
       case 6:
         b.Type = Cut(LineText(line, raw), 1);
@@ -488,24 +487,24 @@ class ScreenFile {
         return BlockInteger(line, b.Decimals);
       case 9:
         b.Initial = Cut(LineText(line, raw), 80);
-        b.Flags |= Bit(25, !b.Initial.empty());
+        flags |= Bit(25, !b.Initial.empty());
         break;
       case 11:
-        b.Flags |= Bit(1, !line.empty() && line[0] == 'Y');
+        flags |= Bit(1, !line.empty() && line[0] == 'Y');
         break;
       case 12:
-        b.Flags |= Bit(14, !LineText(line, raw).empty());
+        flags |= Bit(14, !LineText(line, raw).empty());
         break;
       case 13:
         b.Database = Cut(LineText(line, raw), 8);
-        b.Flags |= Bit(22, !b.Database.empty());
+        flags |= Bit(22, !b.Database.empty());
         break;
       case 14:
-        b.Flags |= Bit(23, !LineText(line, raw).empty());
+        flags |= Bit(23, !LineText(line, raw).empty());
         break;
       case 15:
         if (!BlockInteger(line, b.OptionKind)) return false;
-        b.Flags |= OptionFlags(b.OptionKind);
+        flags |= OptionFlags(b.OptionKind);
         break;
       default:  // line 8 is not used
         break;
