@@ -291,11 +291,11 @@ bool ChainOrder::Sort() {
   const std::size_t n = keys_.size();
   // Each key's first word cut to a number of kSortedBits with its record in the low 16
   // bits: the bits that all first words share dropped from the top, the next kSortedBits
-  // kept. Sorted as numbers twelve bits at a time from the lowest (stable, so that equal
+  // kept. Sorted as numbers eleven bits at a time from the lowest (stable, so that equal
   // numbers stay in writing order), skipping the digits that all share, they order the
   // keys by those bits; keys equal in them are put in order by their whole key after.
   constexpr int kRecordBits = 16;
-  constexpr int kDigitBits = 12;
+  constexpr int kDigitBits = 11;
   constexpr int kDigits = 2;
   constexpr int kSortedBits = kDigitBits * kDigits;
   constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
@@ -305,7 +305,7 @@ bool ChainOrder::Sort() {
   const int shared = differ == 0 ? 0 : std::countl_zero(differ);
   std::uint64_t* in = packed_.For(n);
   std::uint64_t* out = scratch_.For(n);
-  std::vector<std::uint32_t>& counts = counts_;
+  std::vector<std::uint16_t>& counts = counts_;
   counts.assign(kDigits << kDigitBits, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t v = (keys_[i].Lead() << shared) >> (64 - kSortedBits) << kRecordBits | i;
@@ -315,10 +315,11 @@ bool ChainOrder::Sort() {
                (v >> (kRecordBits + kDigitBits * d) & kDigitMask)];
   }
   for (int d = 0; d < kDigits; ++d) {
-    std::uint32_t* const at = counts.data() + (static_cast<std::size_t>(d) << kDigitBits);
+    std::uint16_t* const at = counts.data() + (static_cast<std::size_t>(d) << kDigitBits);
     if (std::find(at, at + (1u << kDigitBits), n) != at + (1u << kDigitBits)) continue;
-    std::uint32_t sum = 0;
-    for (std::size_t c = 0; c < (1u << kDigitBits); ++c) sum += std::exchange(at[c], sum);
+    std::uint16_t sum = 0;
+    for (std::size_t c = 0; c < (1u << kDigitBits); ++c)
+      sum = static_cast<std::uint16_t>(sum + std::exchange(at[c], sum));
     const int shift = kRecordBits + kDigitBits * d;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t v = in[i];

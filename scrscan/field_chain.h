@@ -182,7 +182,7 @@ class ChainKey {
 // order, the whole order is sorted in one pass when it is next needed.
 class ChainOrder {
  public:
-  // Starts empty over records first, first + 1, ...
+  // Starts empty over records first, first + 1, ... (first at least 1).
   void Clear(std::uint16_t first);
   // Adds the key of the next record (first, then first + 1, ...). Returns true when the
   // records are still in chain order as written, this one last.
@@ -236,7 +236,9 @@ class ChainOrder {
   };
   Room<std::uint16_t> order_;             // records, less first_, in chain order
   Room<std::uint64_t> packed_, scratch_;  // the numbers Sort sorts
-  std::vector<std::uint32_t> counts_;     // Sort's counts of each digit's values
+  // Sort's counts of each digit's values: at most the number of keys, which as 16-bit
+  // record numbers from a first of at least 1 are fewer than 65536.
+  std::vector<std::uint16_t> counts_;
 };
 
 class FieldChain {
