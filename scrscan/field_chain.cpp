@@ -100,20 +100,18 @@ void ParamFile::PatchWord(std::uint32_t recordNo, int offset, std::uint16_t valu
 }
 
 void ParamFile::LinkInOrder(std::uint32_t first, const std::uint16_t* order, std::size_t n) {
-  // Every link is stored, and a record marked where its link changed; no branch on it.
+  // Every link is stored, and a record marked where its link changed, without a branch;
+  // a flush looks for changed records from the first of them on.
   std::uint16_t* const links = links_.data() + (first - linkFirst_);
   Mark* const dirty = dirty_.data() + first;
-  unsigned changed = 0;
   const auto link = [&](std::uint16_t at, std::uint16_t next) {
-    const unsigned differs = links[at] != next;
-    dirty[at] = static_cast<Mark>(dirty[at] | differs);
+    dirty[at] = static_cast<Mark>(dirty[at] | (links[at] != next));
     links[at] = next;
-    changed |= differs;
   };
   for (std::size_t i = 0; i + 1 < n; ++i)
     link(order[i], static_cast<std::uint16_t>(first + order[i + 1]));
   link(order[n - 1], 0);
-  if (changed != 0) firstDirty_ = std::min<std::size_t>(firstDirty_, first);
+  firstDirty_ = std::min<std::size_t>(firstDirty_, first);
 }
 
 namespace {
