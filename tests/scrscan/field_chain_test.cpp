@@ -55,6 +55,28 @@ TEST(ChainKeyTest, UpperIsTheKeyOfTheNameInCapitals) {
   }
 }
 
+TEST(ChainKeyTest, SameUpperIsEqualUpperKeys) {
+  // Names from bytes that differ from each other in the case bit alone, letters or not
+  // ("@" and "`", "[" and "{"), at every place, and numbers whose bytes look like letters:
+  // SameUpper agrees with comparing the Upper() keys whole.
+  std::mt19937 rng(11);
+  const std::string alphabet = "aA@`[{zZ_";
+  std::vector<ChainKey> keys;
+  for (int i = 0; i < 600; ++i) {
+    std::string name;
+    for (std::size_t n = rng() % 11; n > 0; --n) name += alphabet[rng() % alphabet.size()];
+    keys.emplace_back(static_cast<std::uint16_t>(std::vector<int>{0, 0x41, 0x61}[rng() % 3]), name);
+  }
+  int same = 0;
+  for (const ChainKey& a : keys) {
+    for (const ChainKey& b : keys) {
+      ASSERT_EQ(a.SameUpper(b), a.Upper() == b.Upper());
+      same += a.SameUpper(b);
+    }
+  }
+  EXPECT_GT(same, 1200);  // pairs that are one group, not only each key with itself
+}
+
 TEST(DatabaseNumberTest, NamesInFirstOccurrenceOrder) {
   DatabaseTable table;
   struct Case {
@@ -142,6 +164,51 @@ TEST_F(ParamFileTest, FlushWritesChangedRecordsFromTheGivenOne) {
     bool isChanged = r == 2 || r == 3 || r == 25 || r == 39;
     EXPECT_EQ(records[r][0], isChanged ? 0xEE : r + 1) << r;
     EXPECT_EQ(records[r], file.Read(r)) << r;
+  }
+  EXPECT_EQ(file.Close(), 0);
+}
+
+TEST_F(ParamFileTest, FlushWritesWhatChangedWhateverItsPattern) {
+  // Rounds of changes in runs and alone, with gaps of every length around the merge gap,
+  // links changed too (the sort's relinking among them), each round flushed from some
+  // record on: the file holds every record from there as the image has it, and the
+  // records before it as they were last written.
+  constexpr int kOffset = 117;
+  constexpr std::uint32_t kRecords = 300;
+  std::mt19937 rng(3);
+  ParamFile file;
+  ASSERT_EQ(file.Create(Path(kParams)), 0);
+  std::vector<common::RecordBytes> written(kRecords);
+  for (std::uint32_t r = 0; r < kRecords; ++r) file.Write(r, common::RecordBytes{});
+  ASSERT_EQ(file.Flush(), 0);
+  file.KeepLinks(1, kOffset);
+  for (int round = 0; round < 60; ++round) {
+    for (std::uint32_t r = rng() % 20; r < kRecords; r += 1 + rng() % 12) {
+      const std::uint32_t run = rng() % 4 == 0 ? 1 + rng() % 40 : 1;
+      for (std::uint32_t i = r; i < std::min(r + run, kRecords); ++i) {
+        common::RecordBytes b = file.Read(i);
+        b[1 + rng() % 100] = static_cast<std::uint8_t>(rng());
+        if (i >= 1) common::PutWord(b, kOffset, file.Link(i));
+        file.Write(i, b);
+      }
+      r += run;
+    }
+    if (round % 3 == 1) {
+      std::vector<std::uint16_t> order(kRecords - 1);
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint16_t>(i);
+      std::shuffle(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(rng() % 100), rng);
+      file.LinkInOrder(1, order.data(), order.size());
+    }
+    const std::uint32_t first = round % 2 == 0 ? 0 : rng() % kRecords;
+    ASSERT_EQ(file.Flush(first), 0);
+    std::vector<common::RecordBytes> records = Records();
+    ASSERT_EQ(records.size(), kRecords);
+    for (std::uint32_t r = 0; r < kRecords; ++r) {
+      common::RecordBytes image = file.Read(r);
+      if (r >= 1) common::PutWord(image, kOffset, file.Link(r));
+      if (r >= first) written[r] = image;
+      ASSERT_EQ(records[r], written[r]) << "round " << round << " record " << r;
+    }
   }
   EXPECT_EQ(file.Close(), 0);
 }
