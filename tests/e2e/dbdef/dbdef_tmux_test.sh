@@ -292,6 +292,16 @@ check_end() {  # check_end CODE EXPECTED-FILE
   problems=$(terminal_given_back "$tmp/dbdef" e2e) || fail "$problems"
 }
 
+abandon_in_first_menu() {  # F10 twice and Y from the first menu: error 8's two lines
+  keys F10
+  wait_for "Press key to make selection" 6
+  keys F10
+  wait_for "Exit anyway? (Y/N)" 25
+  keys Y
+  aborted_2 >"$tmp/expected"
+  check_end 8 "$tmp/expected"
+}
+
 case $scenario in
   worked-example)
     level1
@@ -440,13 +450,7 @@ case $scenario in
   no-mouse)
     wait_for "Select level 1 database for this application:" 3
     [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 0 ] || fail "--no-mouse: reporting is on"
-    keys F10
-    wait_for "Press key to make selection" 6
-    keys F10
-    wait_for "Exit anyway? (Y/N)" 25
-    keys Y
-    aborted_2 >"$tmp/expected"
-    check_end 8 "$tmp/expected"
+    abandon_in_first_menu
     # The environment variable, for the program generator's fixed two arguments.
     rm -f "$tmp/dbdef.rc" "$tmp/dbdef.after"
     t kill-session -t e2e
@@ -456,12 +460,7 @@ case $scenario in
       "env TERM=$term DBDEF_NO_MOUSE=1 bash $tmp/run.sh $tmp/dbdef $dbdef $inc $work/dbdef.par"
     wait_for "Select level 1 database for this application:" 3
     [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 0 ] || fail "DBDEF_NO_MOUSE=1: reporting is on"
-    keys F10
-    wait_for "Press key to make selection" 6
-    keys F10
-    wait_for "Exit anyway? (Y/N)" 25
-    keys Y
-    check_end 8 "$tmp/expected"
+    abandon_in_first_menu
     ;;
   frame-writes)
     # The terminal's writes from the one that starts the first screen on.
@@ -474,13 +473,7 @@ case $scenario in
     wait_for "Select level 1 database for this application:" 3
     keys Right  # the bar to the second database
     wait_until 200 eval 'after_title | grep -q ORDERS' || fail "the bar did not move"
-    keys F10
-    wait_for "Press key to make selection" 6
-    keys F10
-    wait_for "Exit anyway? (Y/N)" 25
-    keys Y
-    aborted_2 >"$tmp/expected"
-    check_end 8 "$tmp/expected"
+    abandon_in_first_menu
     title | grep -qF '=Exit' || fail "the first screen is split over writes"
     after_title | head -n 1 | grep -F ' CUSTOMER ' | grep -qF ' ORDERS ' ||
       fail "the bar's move is split over writes: $(after_title | head -n 3)"
