@@ -55,15 +55,15 @@ void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes) {
 }
 
 bool AnswerInfoOption(int argc, const char* const* argv, std::ostream& out, std::string_view name,
-                      std::string_view help, std::string_view versionExtra) {
+                      std::string (*help)(), std::string (*versionExtra)()) {
   switch (FindInfoOption(argc, argv)) {
     case InfoOption::None:
       return false;
     case InfoOption::Help:
-      out << help;
+      out << help();
       break;
     case InfoOption::Version:
-      WriteVersion(out, name, versionExtra);
+      WriteVersion(out, name, versionExtra != nullptr ? versionExtra() : std::string());
       break;
   }
   out.flush();

@@ -17,8 +17,6 @@ InfoOption FindInfoOption(int argc, const char* const* argv);
 // of its lines ends in '\n'), then the copyright line.
 void WriteVersion(std::ostream& out, std::string_view name, std::string_view extra);
 
-// When the command line is --help or --version, writes help or the version lines to out
-// and returns true: the program then ends with exit code 0, having opened nothing.
 // For a program whose options come before its arguments: --help or --version followed by
 // other arguments. Returns the line to say so on standard error ("NAME: --help takes no
 // other argument; run NAME --help"), or an empty text for any other command line.
@@ -35,7 +33,10 @@ struct ExitCode {
 // columns with its later lines under the text's first column.
 void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes);
 
+// When the command line is --help or --version, writes help or the version lines to out
+// and returns true: the program then ends with exit code 0, having opened nothing. help and
+// versionExtra make their texts only when asked, so that every other run starts without them.
 bool AnswerInfoOption(int argc, const char* const* argv, std::ostream& out, std::string_view name,
-                      std::string_view help, std::string_view versionExtra = "");
+                      std::string (*help)(), std::string (*versionExtra)() = nullptr);
 
 }  // namespace common

@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
   // Answered before the display or any file is touched.
-  if (common::AnswerInfoOption(argc, argv, std::cout, "dbdef", dbdef::HelpText())) return 0;
+  if (common::AnswerInfoOption(argc, argv, std::cout, "dbdef", dbdef::HelpText)) return 0;
   // "dbdef --help x" is wrong use (exit code 4), said as such, before anything is touched.
   if (const std::string misplaced = common::MisplacedInfoOption(argc, argv, "dbdef");
       !misplaced.empty()) {

@@ -19,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   test_support::ResetModelState();
   try {
-    dbdef::LoadDatabaseList(dir);
+    platform::FolderListings listings;
+    dbdef::LoadDatabaseList(dir, listings);
     const auto& m = dbdef::Model();
     if (m.DatabaseCount > dbdef::kMaxDatabases || m.ScreenCount > dbdef::kMaxScreens ||
         m.ScreenCount < 0)
       __builtin_trap();  // a count the tables cannot hold was accepted
-    dbdef::CheckScreenParamHeader();
+    dbdef::CheckScreenParamHeader(listings);
   } catch (const platform::ProgramExit&) {
   }
   dbdef::ResetModelFiles();

@@ -130,6 +130,11 @@ bool TerminalBackend::Start(std::string& why, bool mouse) {
     return false;
   }
   set_term(screen_);
+  // Until its first endwin ncurses sends what it has after every cursor movement, a write
+  // for each piece of a frame. Suspended and resumed at once (before colours are on, so
+  // that the resume leaves the terminal's palette alone), each frame leaves in one write.
+  endwin();
+  doupdate();
   if (TermString("cup").empty()) {
     const char* term = std::getenv("TERM");
     why = std::string("terminal type \"") + (term != nullptr ? term : "") +
@@ -267,26 +272,55 @@ void TerminalBackend::Stop() {
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 
-void TerminalBackend::DrawCell(int x, int y, std::uint16_t cell) {
-  auto ch = static_cast<std::uint8_t>(cell & 0xFF);
-  TerminalStyle st = MapAttribute(static_cast<std::uint8_t>(cell >> 8), colours_);
-  attr_t attrs = A_NORMAL;
-  if (st.Bold) attrs |= A_BOLD;
-  if (st.Blink) attrs |= A_BLINK;
-  if (st.Reverse) attrs |= A_REVERSE;
-  if (st.Hidden) ch = ' ';
-  const int pair = colours_ == ColourSupport::None ? 0 : PairFor(st.Pair);
-  if (utf8_) {
-    wchar_t text[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
-    mvwadd_wch(stdscr, y, x, &cc);
-  } else {
-    NarrowGlyph g = Cp437Narrow(ch);
-    chtype c = g.Piece != LinePiece::None ? LineChar(g.Piece) : 0;
-    if (c == 0) c = static_cast<unsigned char>(g.Ascii);
-    mvwaddch(stdscr, y, x, c | attrs | COLOR_PAIR(pair));
+static_assert(sizeof(attr_t) <= sizeof(std::uint32_t));
+
+TerminalBackend::CellLook TerminalBackend::LookOf(std::uint8_t attr) {
+  TerminalStyle st = MapAttribute(attr, colours_);
+  CellLook look;
+  if (st.Bold) look.Attrs |= A_BOLD;
+  if (st.Blink) look.Attrs |= A_BLINK;
+  if (st.Reverse) look.Attrs |= A_REVERSE;
+  look.Hidden = st.Hidden;
+  look.Pair = colours_ == ColourSupport::None ? 0 : static_cast<short>(PairFor(st.Pair));
+  return look;
+}
+
+void TerminalBackend::SendRun(int x, int y, const std::uint16_t* cells, int count,
+                              std::array<std::optional<CellLook>, 256>& looks) {
+  // Cells in a row mostly repeat (blanks, frame lines): each new cell is worked out once
+  // and its neighbours copy it.
+  std::array<cchar_t, kColumns> wide;
+  std::array<chtype, kColumns> narrow;
+  std::uint16_t last = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::uint16_t cell = cells[i];
+    if (i > 0 && cell == last) {
+      if (utf8_)
+        wide[i] = wide[i - 1];
+      else
+        narrow[i] = narrow[i - 1];
+      continue;
+    }
+    last = cell;
+    const auto attr = static_cast<std::uint8_t>(cell >> 8);
+    if (!looks[attr]) looks[attr] = LookOf(attr);
+    const CellLook& look = *looks[attr];
+    const auto ch = look.Hidden ? std::uint8_t{' '} : static_cast<std::uint8_t>(cell & 0xFF);
+    if (utf8_) {
+      wchar_t text[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), L'\0'};
+      setcchar(&wide[i], text, static_cast<attr_t>(look.Attrs), look.Pair, nullptr);
+    } else {
+      NarrowGlyph g = Cp437Narrow(ch);
+      chtype c = g.Piece != LinePiece::None ? LineChar(g.Piece) : 0;
+      if (c == 0) c = static_cast<unsigned char>(g.Ascii);
+      narrow[i] = c | static_cast<attr_t>(look.Attrs) | COLOR_PAIR(look.Pair);
+    }
   }
+  // Placed as they are: no wrapping and no cursor movement, every glyph one column wide.
+  if (utf8_)
+    mvwadd_wchnstr(stdscr, y, x, wide.data(), count);
+  else
+    mvwaddchnstr(stdscr, y, x, narrow.data(), count);
 }
 
 std::string SizeNotice(int cols, int rows) {
@@ -335,13 +369,23 @@ void TerminalBackend::Present() {
   const PcDisplay& d = Display();
   int rows = std::min(LINES, kRows);
   int cols = std::min(COLS, kColumns);
+  // Each run of changed cells in a row goes to ncurses at once.
+  std::array<std::optional<CellLook>, 256> looks;
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      std::size_t i = static_cast<std::size_t>(y * kColumns + x);
-      std::uint16_t cell = d.Memory[i];
-      if (!fullRedraw_ && shown_[i] == cell) continue;
-      DrawCell(x, y, cell);
-      shown_[i] = cell;
+    const std::size_t rowStart = static_cast<std::size_t>(y * kColumns);
+    const std::uint16_t* memory = d.Memory.data() + rowStart;
+    std::uint16_t* shown = shown_.data() + rowStart;
+    for (int x = 0; x < cols;) {
+      if (!fullRedraw_ && shown[x] == memory[x]) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < cols && (fullRedraw_ || shown[x] != memory[x])) {
+        shown[x] = memory[x];
+        ++x;
+      }
+      SendRun(first, y, memory + first, x - first, looks);
     }
   }
   if (fullRedraw_) clearok(curscr, TRUE);

@@ -69,7 +69,17 @@ class TerminalBackend : public Backend {
   void Resize();
   // In place of the screen while the terminal is smaller than 80x25: what size is needed.
   void ShowSizeNotice();
-  void DrawCell(int x, int y, std::uint16_t cell);
+  // How the cells of one attribute byte show.
+  struct CellLook {
+    std::uint32_t Attrs = 0;  // curses attributes (attr_t)
+    short Pair = 0;
+    bool Hidden = false;
+  };
+  CellLook LookOf(std::uint8_t attr);
+  // Sends count cells of display memory from column x of row y (0-based); looks holds what
+  // this update has worked out of each attribute byte.
+  void SendRun(int x, int y, const std::uint16_t* cells, int count,
+               std::array<std::optional<CellLook>, 256>& looks);
 
   int fd_;
   termios saved_;

@@ -12,8 +12,8 @@
 // when another run held the work folder. A run stopped by a signal ends by that signal.
 int main(int argc, char** argv) {
   try {
-    if (common::AnswerInfoOption(argc, argv, std::cout, "scrscan", scrscan::HelpText(),
-                                 scrscan::VersionExtra())) {
+    if (common::AnswerInfoOption(argc, argv, std::cout, "scrscan", scrscan::HelpText,
+                                 scrscan::VersionExtra)) {
       return 0;
     }
     scrscan::InstallStopHandlers();

@@ -62,19 +62,21 @@ ParameterLine ReadParameterFile(const std::string& hostPath) {
 // An include file that is one of the run's input files would destroy it: refused with
 // error 3 before anything is written.
 void RefuseWorkFileAsInclude(const std::string& includeHost, const std::string& paramHost,
-                             const std::string& directory) {
+                             const std::string& directory, platform::FolderListings& listings) {
   struct Named {
     const char* What;
     std::string Path;
   };
   const Named inputs[] = {
       {"the parameter file", paramHost},
-      {"the screen parameter file", platform::ResolvePath(directory, common::kScreenParamFileName,
-                                                          platform::NameMatch::AnyCase)},
-      {"the database list file", platform::ResolvePath(directory, common::kDatabaseListFileName,
-                                                       platform::NameMatch::AnyCase)},
-      {"the selection file",
-       platform::ResolvePath(directory, common::kSelectionFileName, platform::NameMatch::AnyCase)},
+      {"the screen parameter file",
+       platform::ResolvePath(directory, common::kDbdefScreenParamFileName,
+                             platform::NameMatch::AnyCase, listings)},
+      {"the database list file",
+       platform::ResolvePath(directory, common::kDbdefDatabaseListFileName,
+                             platform::NameMatch::AnyCase, listings)},
+      {"the selection file", platform::ResolvePath(directory, common::kSelectionFileName,
+                                                   platform::NameMatch::AnyCase, listings)},
   };
   // The work files are found in any case: an include file of such a name in the work folder
   // would be taken for one of them.
@@ -91,9 +93,12 @@ void RefuseWorkFileAsInclude(const std::string& includeHost, const std::string& 
     const std::string base = path.substr(path.find_last_of('/') + 1);
     return inWorkFolder && strcasecmp(base.c_str(), includeBase.c_str()) == 0;
   };
+  // An include file that is not there yet is none of them.
+  struct stat st {};
+  const bool includeExists = platform::Sys().Stat(includeHost.c_str(), &st) == 0;
   for (const Named& input : inputs) {
     if (directory.empty() && input.Path != paramHost) continue;
-    if (!platform::SameFile(includeHost, input.Path) &&
+    if (!(includeExists && platform::SameFile(includeHost, input.Path)) &&
         (input.Path == paramHost || !named(input.Path)))
       continue;
     NoteCause(Files().IncludeName + " is " + input.What + " " + input.Path +
@@ -176,7 +181,9 @@ void StartUp(int argc, char** argv) {
   if (parameter.Status != 0) directory.clear();
 
   if (!directory.empty()) HoldWorkFolder(directory);
-  RefuseWorkFileAsInclude(includeHost, paramHost, directory);
+  // The work folder is listed once, for every work file's name in any case.
+  platform::FolderListings listings;
+  RefuseWorkFileAsInclude(includeHost, paramHost, directory, listings);
 
   // Temporary files of the include file left by a run that was killed are stale now.
   std::string target;
@@ -209,9 +216,9 @@ void StartUp(int argc, char** argv) {
 
   platform::Display().ConsoleAttr = 0x0F;  // white on black
 
-  LoadDatabaseList(m.WorkDirectory);
+  LoadDatabaseList(m.WorkDirectory, listings);
   if (m.DatabaseCount <= 0) ReportError(7);
-  CheckScreenParamHeader();
+  CheckScreenParamHeader(listings);
   ReportIfInterrupted();
 }
 

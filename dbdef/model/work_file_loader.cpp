@@ -35,13 +35,13 @@ std::int16_t ReadCount(platform::TextReader& in, std::string_view what) {
 
 }  // namespace
 
-void LoadDatabaseList(std::string_view directory) {
+void LoadDatabaseList(std::string_view directory, platform::FolderListings& listings) {
   DefinitionModel& m = Model();
   ModelFiles& files = Files();
   platform::TextReader& in = files.InputText;
 
   files.InputName = platform::ResolvePath(directory, common::kDbdefDatabaseListFileName,
-                                          platform::NameMatch::AnyCase);
+                                          platform::NameMatch::AnyCase, listings);
   // Only a regular file: a pipe or a device planted under its name would hold the run.
   Check(in, in.OpenRegular(files.InputName), "");
 
@@ -81,11 +81,11 @@ void LoadDatabaseList(std::string_view directory) {
   in.Close();
 }
 
-void CheckScreenParamHeader() {
+void CheckScreenParamHeader(platform::FolderListings& listings) {
   DefinitionModel& m = Model();
   ModelFiles& files = Files();
   std::string path = platform::ResolvePath(m.ListedWorkDirectory, common::kDbdefScreenParamFileName,
-                                           platform::NameMatch::AnyCase);
+                                           platform::NameMatch::AnyCase, listings);
   files.ScreenParamName = path;
   // The open and the read are not tested on their own: a header that cannot be had
   // leaves the record all zeros, whose database count of 0 never matches. The line for

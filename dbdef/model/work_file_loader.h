@@ -8,19 +8,21 @@
 #include <vector>
 
 #include "common/records.h"
+#include "platform/dos_path.h"
 
 namespace dbdef {
 
 // Reads directory + "QWD$$$$$.TMP" (directory ends in a backslash) into the model:
 // DatabaseCount, Databases[].Name and .Free, ScreenCount, ScreenNames and
 // ListedWorkDirectory. InputText names the file from the open on and is closed on return.
-// Reports error 1 on a failed open or read, and on counts the model cannot hold.
-void LoadDatabaseList(std::string_view directory);
+// Reports error 1 on a failed open or read, and on counts the model cannot hold. The name
+// is looked up in listings (the run's listing of the folder, taken once).
+void LoadDatabaseList(std::string_view directory, platform::FolderListings& listings);
 
 // Opens ListedWorkDirectory + "KTP$$$$$.TMP" as ScreenParamFile and reads its header into
 // ScreenParamRecord; reports error 2 when the header's database count is not
 // DatabaseCount (a file that cannot be opened or read counts as 0 databases).
-void CheckScreenParamHeader();
+void CheckScreenParamHeader(platform::FolderListings& listings);
 
 // The field records of the open ScreenParamFile, one after another: they follow the header
 // and the ScreenCount screen records to the end of the file, and a torn last record (part

@@ -1,5 +1,6 @@
 // The line console and the terminal backend on a pseudo-terminal: the bytes a terminal
 // sends go in at the master side, the key codes come out of the backend.
+#include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,10 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "platform/line_console.h"
 #include "platform/pc_display.h"
 #include "platform/signals.h"
@@ -393,6 +397,104 @@ TEST_F(TerminalTest, PresentSendsGlyphsAndOnlyChanges) {
   std::string second = pty_.TakeOutput();
   EXPECT_NE(second.find('A'), std::string::npos);
   EXPECT_LT(second.size(), 40u) << testing::PrintToString(second);
+}
+
+// A terminal backend started under the locale Locale() names, the one before put back after.
+class LocaleTerminalTest : public TerminalTest {
+ public:
+  virtual const char* Locale() const = 0;
+  void SetUp() override {
+    if (const char* was = std::getenv("LC_ALL")) saved_ = was;
+    setenv("LC_ALL", Locale(), 1);
+    TerminalTest::SetUp();
+  }
+  void TearDown() override {
+    TerminalTest::TearDown();
+    if (saved_)
+      setenv("LC_ALL", saved_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+  // Fills the screen with runs of letters and double lines in two colour combinations,
+  // presents it, then changes runs of cells with unchanged ones between them (at both ends
+  // of a row, and the last cell) and presents again; check(when) looks after each.
+  template <typename Check>
+  void PresentTwice(Check check) {
+    for (int y = 1; y <= kRows; ++y)
+      for (int x = 1; x <= kColumns; ++x)
+        CellAt(x, y) = static_cast<std::uint16_t>(((x / 7 + y) % 4 == 0 ? 0x1E : 0x17) << 8 |
+                                                  (x % 5 == 0 ? 0xCD : 'a' + (x + y) % 26));
+    backend_->Present();
+    check("the first screen");
+    for (int x : {1, 2, 3, 9, 40, 41, 79, 80}) CellAt(x, 7) = 0x4F41;
+    CellAt(1, 8) = 0x1FC9;
+    CellAt(80, 25) = 0x2E62;
+    backend_->Present();
+    check("after the changes");
+  }
+  // The attributes and pair of each cell must be alike exactly where its attribute bytes are.
+  static void SameLooksForSameAttributes(const char* when, int x, int y, attr_t attrs, short pair) {
+    static std::map<std::uint8_t, std::pair<attr_t, short>> looks;
+    static std::map<std::pair<attr_t, short>, std::uint8_t> attrOf;
+    if (x == 1 && y == 1) looks.clear(), attrOf.clear();
+    const auto attr = static_cast<std::uint8_t>(CellAt(x, y) >> 8);
+    const std::pair<attr_t, short> look{attrs, pair};
+    EXPECT_EQ(looks.emplace(attr, look).first->second, look)
+        << when << ": attribute " << int{attr} << " at " << x << "," << y;
+    EXPECT_EQ(attrOf.emplace(look, attr).first->second, attr)
+        << when << ": attribute " << int{attr} << " looks like another at " << x << "," << y;
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+class Utf8TerminalTest : public LocaleTerminalTest {
+ public:
+  const char* Locale() const override { return "C.UTF-8"; }
+};
+
+class NarrowTerminalTest : public LocaleTerminalTest {
+ public:
+  const char* Locale() const override { return "C"; }
+};
+
+TEST_F(Utf8TerminalTest, PresentPlacesEveryRunOfChangesWhereItBelongs) {
+  PresentTwice([](const char* when) {
+    for (int y = 1; y <= kRows; ++y) {
+      for (int x = 1; x <= kColumns; ++x) {
+        cchar_t cc;
+        ASSERT_NE(mvwin_wch(stdscr, y - 1, x - 1, &cc), ERR);
+        wchar_t text[CCHARW_MAX + 1] = {};
+        attr_t attrs = 0;
+        short pair = 0;
+        getcchar(&cc, text, &attrs, &pair, nullptr);
+        ASSERT_EQ(static_cast<char32_t>(text[0]), kCp437ToUnicode[CellAt(x, y) & 0xFF])
+            << when << " at " << x << "," << y;
+        SameLooksForSameAttributes(when, x, y, attrs & ~A_CHARTEXT, pair);
+      }
+    }
+  });
+}
+
+TEST_F(NarrowTerminalTest, PresentPlacesEveryRunOfChangesWhereItBelongs) {
+  // Without UTF-8 letters stay letters and the frame's lines are the terminal's own.
+  PresentTwice([](const char* when) {
+    for (int y = 1; y <= kRows; ++y) {
+      for (int x = 1; x <= kColumns; ++x) {
+        const chtype c = mvwinch(stdscr, y - 1, x - 1);
+        ASSERT_NE(c, static_cast<chtype>(ERR));
+        const auto ch = static_cast<std::uint8_t>(CellAt(x, y) & 0xFF);
+        if (ch < 0x80)
+          ASSERT_EQ(static_cast<char>(c & A_CHARTEXT), static_cast<char>(ch))
+              << when << " at " << x << "," << y;
+        else
+          ASSERT_NE(c & A_ALTCHARSET, 0u) << when << ": no line at " << x << "," << y;
+        SameLooksForSameAttributes(when, x, y, c & A_ATTRIBUTES & ~A_ALTCHARSET & ~A_COLOR,
+                                   static_cast<short>(PAIR_NUMBER(c)));
+      }
+    }
+  });
 }
 
 TEST(SizeNotice, NamesTheSizeNeededAndTheSizeFound) {

@@ -9,6 +9,13 @@
 namespace dbdef::test {
 namespace {
 
+// A fresh listing for each load, so that the files a test has just written are seen.
+platform::FolderListings& Listings() {
+  static platform::FolderListings listings;
+  listings = {};
+  return listings;
+}
+
 class LoaderTest : public ModelTest {
  protected:
   void SetUp() override {
@@ -21,7 +28,7 @@ class LoaderTest : public ModelTest {
   int Load(std::string_view bytes) {
     WriteFile(dir_ / "qwd$$$$$.tmp", bytes);
     try {
-      LoadDatabaseList(DosDir());
+      LoadDatabaseList(DosDir(), Listings());
     } catch (const platform::ProgramExit& e) {
       return e.Code;
     }
@@ -154,11 +161,11 @@ TEST_F(LoaderTest, UnreadableCountsAndInputBeyondTheTablesAreError1WithoutAStatu
 
 TEST_F(LoaderTest, AMissingListFileIsError1WithItsDosStatus) {
   Model() = DefinitionModel{};
-  EXPECT_EQ(ExitCodeOf([&] { LoadDatabaseList(DosDir()); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { LoadDatabaseList(DosDir(), Listings()); }), 1);
   EXPECT_EQ(ReadFile(include_),
             CrLf({" could  not read the temporary file", "File not found", "<<STOP>>"}));
   ASSERT_EQ(Files().IncludeText.Create(include_.string()), 0);
-  EXPECT_EQ(ExitCodeOf([&] { LoadDatabaseList(DosDir() + "nowhere\\"); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { LoadDatabaseList(DosDir() + "nowhere\\", Listings()); }), 1);
   EXPECT_EQ(ReadFile(include_), CrLf({" could  not read the temporary file", "<<STOP>>"}))
       << "path not found (3) has no status line";
 }
@@ -173,7 +180,7 @@ class HeaderTest : public LoaderTest {
     Model().DatabaseCount = 2;
     Model().ListedWorkDirectory = DosDir();
     return ExitCodeOf([] {
-      CheckScreenParamHeader();
+      CheckScreenParamHeader(Listings());
       throw platform::ProgramExit{0};
     });
   }

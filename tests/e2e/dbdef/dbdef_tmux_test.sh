@@ -21,6 +21,8 @@
 #   mouse-x10       the same with the older X10 reports (TERM=tmux-256color)
 #   mouse-ignored   clicks at the Y/N question and in the description editor do nothing
 #   no-mouse        --no-mouse, then DBDEF_NO_MOUSE=1: reporting never switched on
+#   frame-writes    under strace: the first screen and each change after a key leave in
+#                   one write each (not a write per cursor movement); skipped without strace
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -65,6 +67,12 @@ esac
 term=xterm-256color
 [ "$scenario" = mouse-x10 ] && term=tmux-256color
 [ "$scenario" = no-mouse ] && from="--no-mouse $from"
+launcher=
+if [ "$scenario" = frame-writes ]; then
+  command -v strace >/dev/null || { echo "strace is not installed: skipped"; exit 77; }
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  launcher="strace -qq -e trace=write -s 65536 -o $tmp/writes"
+fi
 tmux_option escape-time 0
 tmux_option remain-on-exit on
 cat >"$tmp/run.sh" <<'SCRIPT'
@@ -81,7 +89,7 @@ echo "$rc" >"$1.rc"
 exec sleep 3600 # the pane stays alive for the checks; the server's end takes it down
 SCRIPT
 t new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env TERM=$term bash $tmp/run.sh $tmp/dbdef $dbdef $from $inc $work/dbdef.par"
+  "env TERM=$term bash $tmp/run.sh $tmp/dbdef $launcher $dbdef $from $inc $work/dbdef.par"
 
 screen() { t capture-pane -p -t e2e; }
 wait_for() {  # wait_for TEXT [ROW]: until TEXT shows (on ROW, 1-based), at most 10 s
@@ -284,6 +292,16 @@ check_end() {  # check_end CODE EXPECTED-FILE
   problems=$(terminal_given_back "$tmp/dbdef" e2e) || fail "$problems"
 }
 
+abandon_in_first_menu() {  # F10 twice and Y from the first menu: error 8's two lines
+  keys F10
+  wait_for "Press key to make selection" 6
+  keys F10
+  wait_for "Exit anyway? (Y/N)" 25
+  keys Y
+  aborted_2 >"$tmp/expected"
+  check_end 8 "$tmp/expected"
+}
+
 case $scenario in
   worked-example)
     level1
@@ -432,13 +450,7 @@ case $scenario in
   no-mouse)
     wait_for "Select level 1 database for this application:" 3
     [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 0 ] || fail "--no-mouse: reporting is on"
-    keys F10
-    wait_for "Press key to make selection" 6
-    keys F10
-    wait_for "Exit anyway? (Y/N)" 25
-    keys Y
-    aborted_2 >"$tmp/expected"
-    check_end 8 "$tmp/expected"
+    abandon_in_first_menu
     # The environment variable, for the program generator's fixed two arguments.
     rm -f "$tmp/dbdef.rc" "$tmp/dbdef.after"
     t kill-session -t e2e
@@ -448,12 +460,23 @@ case $scenario in
       "env TERM=$term DBDEF_NO_MOUSE=1 bash $tmp/run.sh $tmp/dbdef $dbdef $inc $work/dbdef.par"
     wait_for "Select level 1 database for this application:" 3
     [ "$(t display -p -t e2e '#{mouse_any_flag}')" = 0 ] || fail "DBDEF_NO_MOUSE=1: reporting is on"
-    keys F10
-    wait_for "Press key to make selection" 6
-    keys F10
-    wait_for "Exit anyway? (Y/N)" 25
-    keys Y
-    check_end 8 "$tmp/expected"
+    abandon_in_first_menu
+    ;;
+  frame-writes)
+    # The terminal's writes from the one that starts the first screen on.
+    title() { grep -m 1 'Database Definition Screen' "$tmp/writes"; }
+    after_title() {
+      local fd
+      fd=$(title | sed 's/^write(\([0-9]*\),.*/\1/')
+      awk '/Database Definition Screen/ { seen = 1; next } seen' "$tmp/writes" | grep "^write($fd, "
+    }
+    wait_for "Select level 1 database for this application:" 3
+    keys Right  # the bar to the second database
+    wait_until 200 eval 'after_title | grep -q ORDERS' || fail "the bar did not move"
+    abandon_in_first_menu
+    title | grep -qF '=Exit' || fail "the first screen is split over writes"
+    after_title | head -n 1 | grep -F ' CUSTOMER ' | grep -qF ' ORDERS ' ||
+      fail "the bar's move is split over writes: $(after_title | head -n 3)"
     ;;
   *)
     echo "unknown scenario $scenario" >&2
