@@ -116,14 +116,15 @@ void ParamFile::LinkInOrder(std::uint32_t first, const std::uint16_t* order, std
 
 namespace {
 
-// The first mark from `at` on (before n) that is `wanted`, or n: eight marks at a time,
-// since changed records come in long runs and so do clean ones.
+// The first mark from `at` on (before n) that is `wanted`, or n (also for `at` past n):
+// eight marks at a time, since changed records come in long runs and so do clean ones.
 template <typename Mark>
 std::size_t FindMark(const Mark* marks, std::size_t at, std::size_t n, Mark wanted) {
   static_assert(sizeof(Mark) == 1);
+  if (at >= n) return n;
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   const std::uint64_t pattern = kOnes * static_cast<std::uint8_t>(wanted);
-  for (; at + 8 <= n; at += 8) {
+  for (; n - at >= 8; at += 8) {
     std::uint64_t word;
     std::memcpy(&word, marks + at, 8);
     // A zero byte of word ^ pattern is a wanted mark; its lowest high bit is the first.

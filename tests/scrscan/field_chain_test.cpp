@@ -201,6 +201,8 @@ TEST_F(ParamFileTest, FlushWritesWhatChangedWhateverItsPattern) {
     }
     const std::uint32_t first = round % 2 == 0 ? 0 : rng() % kRecords;
     ASSERT_EQ(file.Flush(first), 0);
+    // Nothing changed since: a second flush, from the start or later, writes nothing.
+    ASSERT_EQ(file.Flush(first + 1), 0);
     std::vector<common::RecordBytes> records = Records();
     ASSERT_EQ(records.size(), kRecords);
     for (std::uint32_t r = 0; r < kRecords; ++r) {
