@@ -306,6 +306,9 @@ bool ChainOrder::Sort() {
   std::uint64_t* out = scratch_.For(n);
   std::vector<std::uint16_t>& counts = counts_;
   counts.assign(kDigits << kDigitBits, 0);
+  // The loops over every key and every count are unrolled: their own counting and branch
+  // are a good part of what each step costs.
+#pragma GCC unroll 4
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t v = (keys_[i].Lead() << shared) >> (64 - kSortedBits) << kRecordBits | i;
     in[i] = v;
@@ -317,9 +320,11 @@ bool ChainOrder::Sort() {
     std::uint16_t* const at = counts.data() + (static_cast<std::size_t>(d) << kDigitBits);
     if (std::find(at, at + (1u << kDigitBits), n) != at + (1u << kDigitBits)) continue;
     std::uint16_t sum = 0;
+#pragma GCC unroll 4
     for (std::size_t c = 0; c < (1u << kDigitBits); ++c)
       sum = static_cast<std::uint16_t>(sum + std::exchange(at[c], sum));
     const int shift = kRecordBits + kDigitBits * d;
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t v = in[i];
       out[at[v >> shift & kDigitMask]++] = v;
