@@ -108,6 +108,7 @@ void ParamFile::LinkInOrder(std::uint32_t first, const std::uint16_t* order, std
     dirty[at] = static_cast<Mark>(dirty[at] | (links[at] != next));
     links[at] = next;
   };
+#pragma GCC unroll 4
   for (std::size_t i = 0; i + 1 < n; ++i)
     link(order[i], static_cast<std::uint16_t>(first + order[i + 1]));
   link(order[n - 1], 0);
@@ -403,6 +404,7 @@ void FieldChain::MarkGroups() {
   const std::uint16_t first = order_.First();
   ParamFile* const file = file_;
   const std::size_t n = order_.Size();
+#pragma GCC unroll 4
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = sorted != nullptr ? sorted[i] : i;
     const Stored stored = fields[at];
