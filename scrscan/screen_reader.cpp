@@ -135,14 +135,17 @@ constexpr int kLastFlags[kLastLines] = {5, 15, 16, 17};  // set by lines 17 to 2
   return true;
 }
 
+// The LFs among 64 bytes held from w, as bits (where the machine gives LfMask16).
+[[gnu::always_inline]] inline std::uint64_t WholeLfMask64(const char* w) {
+  return std::uint64_t{platform::LfMask16(w)} | std::uint64_t{platform::LfMask16(w + 16)} << 16 |
+         std::uint64_t{platform::LfMask16(w + 32)} << 32 |
+         std::uint64_t{platform::LfMask16(w + 48)} << 48;
+}
+
 // The LFs among the 64 bytes from w (fewer where the bytes end first), as bits.
 [[gnu::always_inline]] inline std::uint64_t LfMask64(const char* w, const char* end) {
   const auto left = static_cast<std::size_t>(end - w);
-  if (platform::kHaveLfMask16 && left >= 64) {
-    return std::uint64_t{platform::LfMask16(w)} | std::uint64_t{platform::LfMask16(w + 16)} << 16 |
-           std::uint64_t{platform::LfMask16(w + 32)} << 32 |
-           std::uint64_t{platform::LfMask16(w + 48)} << 48;
-  }
+  if (platform::kHaveLfMask16 && left >= 64) return WholeLfMask64(w);
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < left && i < 64; ++i) mask |= std::uint64_t{w[i] == '\n'} << i;
   return mask;
@@ -169,6 +172,13 @@ struct Window {
 
 // The next window after the one at w that holds an LF.
 [[gnu::noinline]] Window NextWindow(const char* w, const char* end) {
+  if constexpr (platform::kHaveLfMask16) {
+    // While the next window is whole, without asking how much is left in it.
+    while (end - w >= 128) {
+      w += 64;
+      if (const std::uint64_t lfs = WholeLfMask64(w)) return {w, lfs};
+    }
+  }
   while (end - w > 64) {
     w += 64;
     if (const std::uint64_t lfs = LfMask64(w, end)) return {w, lfs};
