@@ -1,10 +1,11 @@
 // The figures both benchmarks print of their paired rounds: milliseconds, the median and a
-// percentile of a set of times or ratios.
+// percentile of a set of times or ratios, and a line of a set of times.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -23,6 +24,12 @@ inline double Median(std::vector<double> v) {
 inline double Percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// "  WHAT  median M ms  (min A, max B)", WHAT filled to width columns.
+inline void ReportTimes(const char* what, const std::vector<double>& v, int width) {
+  std::printf("  %-*s median %8.3f ms  (min %.3f, max %.3f)\n", width, what, Median(v),
+              *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
 }
 
 }  // namespace bench

@@ -162,8 +162,7 @@ double Figure(const std::string& command, const char* marker, bool lastColumn = 
 }
 
 void Report(const char* what, const std::vector<double>& v) {
-  std::printf("  %-24s median %8.3f ms  (min %.3f, max %.3f)\n", what, Median(v),
-              *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  bench::ReportTimes(what, v, 24);
 }
 
 bool Ratio(const char* what, const std::vector<double>& v) {

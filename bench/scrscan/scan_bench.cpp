@@ -243,8 +243,7 @@ Input MakeInput(Keys keys, const fs::path& dir) {
 }
 
 void Report(const char* what, const std::vector<double>& v) {
-  std::printf("  %-18s median %8.3f ms  (min %.3f, max %.3f)\n", what, Median(v),
-              *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  bench::ReportTimes(what, v, 18);
 }
 
 // Whole processes in turns; returns whether the targets were met.

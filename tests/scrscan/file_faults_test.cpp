@@ -24,19 +24,13 @@ class FileFaultsTest : public ScanDir {
  protected:
   // The example's screens, its selection file, and the database list file of a former run.
   void Prepare() {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    Empty();
     for (const char* screen : {"CUSTSCR", "ORDSCR", "ORDSRCH"}) {
       Put(std::string(screen) + ".ATR",
           test_support::ReadFile(std::string(EXAMPLES_DIR) + "/orders/" + screen + ".ATR"));
     }
     Select({"CUSTSCR", "ORDSCR", "ORDSRCH"});
     Put(kList, kOldList);
-  }
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-    return names;
   }
 };
 
@@ -51,7 +45,7 @@ TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
   const std::string log = Get(kLog), params = Get(kParams), list = Get(kList);
   ASSERT_EQ(log, "\x1a");
   ASSERT_NE(list, kOldList);
-  const std::set<std::string> entries = Entries();
+  const std::set<std::string> entries = Names();
 
   for (const FileFault& fault : test_support::EveryFault(calls)) {
     SCOPED_TRACE(Describe(fault));
@@ -95,7 +89,7 @@ TEST_F(FileFaultsTest, EveryFileCallFailedInTurn) {
     }
     // Only a failed removal may leave the temporary file behind.
     if (fault.Call != FileCall::Unlink) {
-      for (const std::string& name : Entries()) EXPECT_TRUE(entries.count(name)) << name;
+      for (const std::string& name : Names()) EXPECT_TRUE(entries.count(name)) << name;
     }
   }
   // The table reaches the lock, the removal of the former list, the folder syncs and

@@ -31,19 +31,13 @@ class RunSafetyTest : public ScanDir {
  protected:
   // Two screens with fields, their selection file, and the list file of a former run.
   void Prepare() {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    Empty();
     Select({"S1", "S2"});
     Put("S1.ATR", Atr(2, {Field("A"), Field("B", "ORDERS")}));
     Put("S2.ATR", Atr(1, {Field("C")}));
     Put(kList, kOldList);
   }
   std::map<std::string, std::string> Files() const { return test_support::FilesIn(dir_); }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-    return names;
-  }
   int Run(std::string& told, StopCheck stop = nullptr) {
     std::ostringstream err;
     const int code = scrscan::Run({kLauncherWord, Dos()}, err, Dos(), stop);

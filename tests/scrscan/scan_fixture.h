@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,17 @@ class ScanDir : public ::testing::Test {
     test_support::WriteFile(Path(name), bytes);
   }
   bool Has(const std::string& name) const { return fs::exists(Path(name)); }
+  // The folder emptied, for a run of its own.
+  void Empty() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  // The names of what the folder holds.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
   std::string Get(const std::string& name) const { return test_support::ReadFile(Path(name)); }
 
   // The selection file for screens lying in this folder.
