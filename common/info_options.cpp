@@ -14,9 +14,12 @@ InfoOption FindInfoOption(int argc, const char* const* argv) {
   return InfoOption::None;
 }
 
-void WriteVersion(std::ostream& out, std::string_view name, std::string_view extra) {
-  out << name << " (" << DBTOOLS_PACKAGE << ") " << DBTOOLS_VERSION << '\n'
-      << extra << "Copyright (c) 2026 the dbtools authors. MIT License.\n";
+std::string VersionText(std::string_view name, std::string_view extra) {
+  std::string text(name);
+  text += " (" DBTOOLS_PACKAGE ") " DBTOOLS_VERSION "\n";
+  text += extra;
+  text += "Copyright (c) 2026 the dbtools authors. MIT License.\n";
+  return text;
 }
 
 std::string MisplacedInfoOption(int argc, const char* const* argv, std::string_view name) {
@@ -27,10 +30,10 @@ std::string MisplacedInfoOption(int argc, const char* const* argv, std::string_v
          std::string(name) + " " + std::string(arg) + "\n";
 }
 
-void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes) {
+std::string ExitCodesText(std::span<const ExitCode> codes) {
   constexpr std::size_t kWidth = 79;
   constexpr std::string_view kIndent = "      ";  // two blanks, the code, two blanks
-  out << "Exit codes:\n";
+  std::string out = "Exit codes:\n";
   for (const ExitCode& entry : codes) {
     std::string line = "  " + std::to_string(entry.Code);
     line.resize(kIndent.size(), ' ');
@@ -42,7 +45,8 @@ void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes) {
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       if (word.empty()) continue;
       if (lineHasWord && line.size() + 1 + word.size() > kWidth) {
-        out << line << '\n';
+        out += line;
+        out += '\n';
         line = kIndent;
         lineHasWord = false;
       }
@@ -50,23 +54,27 @@ void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes) {
       line += word;
       lineHasWord = true;
     }
-    out << line << '\n';
+    out += line;
+    out += '\n';
   }
+  return out;
 }
 
-bool AnswerInfoOption(int argc, const char* const* argv, std::ostream& out, std::string_view name,
+bool AnswerInfoOption(int argc, const char* const* argv, std::FILE* out, std::string_view name,
                       std::string (*help)(), std::string (*versionExtra)()) {
+  std::string text;
   switch (FindInfoOption(argc, argv)) {
     case InfoOption::None:
       return false;
     case InfoOption::Help:
-      out << help();
+      text = help();
       break;
     case InfoOption::Version:
-      WriteVersion(out, name, versionExtra != nullptr ? versionExtra() : std::string());
+      text = VersionText(name, versionExtra != nullptr ? versionExtra() : std::string());
       break;
   }
-  out.flush();
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // other command line keeps the meaning the program generator gives it.
 #pragma once
 
-#include <ostream>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ InfoOption FindInfoOption(int argc, const char* const* argv);
 
 // The lines --version prints: "NAME (PACKAGE) VERSION", then extra (may be empty, each
 // of its lines ends in '\n'), then the copyright line.
-void WriteVersion(std::ostream& out, std::string_view name, std::string_view extra);
+std::string VersionText(std::string_view name, std::string_view extra);
 
 // For a program whose options come before its arguments: --help or --version followed by
 // other arguments. Returns the line to say so on standard error ("NAME: --help takes no
@@ -29,14 +29,16 @@ struct ExitCode {
   std::string_view Text;
 };
 
-// Writes "Exit codes:" and one entry a code, "  CODE  text", the text filled to 79
-// columns with its later lines under the text's first column.
-void WriteExitCodes(std::ostream& out, std::span<const ExitCode> codes);
+// "Exit codes:" and one entry a code, "  CODE  text", the text filled to 79 columns with
+// its later lines under the text's first column.
+std::string ExitCodesText(std::span<const ExitCode> codes);
 
 // When the command line is --help or --version, writes help or the version lines to out
 // and returns true: the program then ends with exit code 0, having opened nothing. help and
 // versionExtra make their texts only when asked, so that every other run starts without them.
-bool AnswerInfoOption(int argc, const char* const* argv, std::ostream& out, std::string_view name,
+// Written with stdio, not iostreams: a program that never opens a stream starts without
+// their locale and its tables.
+bool AnswerInfoOption(int argc, const char* const* argv, std::FILE* out, std::string_view name,
                       std::string (*help)(), std::string (*versionExtra)() = nullptr);
 
 }  // namespace common

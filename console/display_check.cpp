@@ -1,6 +1,6 @@
 // The display check: starts the display and classes it as colour or monochrome, or ends
 // the program when there is no usable 80x25 text display.
-#include <iostream>
+#include <cstdio>
 
 #include "console/kit.h"
 #include "platform/pc_display.h"
@@ -20,9 +20,10 @@ void CheckDisplayMode() {
       Kit().MonoDisplay = true;
       break;
     default:
-      std::cout << "\nInvalid mode\n" << std::flush;
-      std::cerr << (probe.Why.empty() ? "no usable 80x25 text display" : probe.Why) << '\n'
-                << std::flush;
+      std::fputs("\nInvalid mode\n", stdout);
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n",
+                   probe.Why.empty() ? "no usable 80x25 text display" : probe.Why.c_str());
       throw platform::ProgramExit{0};
   }
   // No retrace to wait for on a terminal.

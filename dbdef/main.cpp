@@ -1,5 +1,5 @@
 // dbdef INCLUDE PARAMFILE: the Database Definition Screen.
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "common/info_options.h"
@@ -14,16 +14,16 @@
 
 int main(int argc, char** argv) {
   // Answered before the display or any file is touched.
-  if (common::AnswerInfoOption(argc, argv, std::cout, "dbdef", dbdef::HelpText)) return 0;
+  if (common::AnswerInfoOption(argc, argv, stdout, "dbdef", dbdef::HelpText)) return 0;
   // "dbdef --help x" is wrong use (exit code 4), said as such, before anything is touched.
   if (const std::string misplaced = common::MisplacedInfoOption(argc, argv, "dbdef");
       !misplaced.empty()) {
-    std::cerr << misplaced;
+    std::fputs(misplaced.c_str(), stderr);
     return 4;
   }
   // The outline of an include file: no terminal and no work files either.
   if (dbdef::AsksForShow(argc, argv)) {
-    return dbdef::ShowIncludeFile(argc, argv, std::cout, std::cerr);
+    return dbdef::ShowIncludeFile(argc, argv, stdout, stderr);
   }
   platform::VideoGuard video;
   try {

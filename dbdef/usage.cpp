@@ -1,7 +1,6 @@
 #include "dbdef/usage.h"
 
 #include <array>
-#include <sstream>
 
 namespace dbdef {
 namespace {
@@ -66,8 +65,8 @@ std::span<const common::ExitCode> ExitCodes() {
 }
 
 std::string HelpText() {
-  std::ostringstream out;
-  out << "Usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDEFILE PARAMFILE\n"
+  std::string text =
+      "Usage: dbdef [--from PREVIOUS] [--batch] [--no-mouse] INCLUDEFILE PARAMFILE\n"
          "       dbdef --show INCLUDE\n"
          "       dbdef --help | --version\n"
          "\n"
@@ -104,11 +103,12 @@ std::string HelpText() {
          "F10 writes the include file only when every level is fully defined: it has a\n"
          "database, at least one data entry screen, at least one index, and (from level 2\n"
          "on) the field that links the level above to it.\n"
-         "\n";
-  common::WriteExitCodes(out, kExitCodes);
-  out << "\nErrors 1, 2, 5, 7, 8 and 9 are written into the include file, followed by\n"
-         "the line <<STOP>>. See dbdef(1).\n";
-  return out.str();
+      "\n";
+  text += common::ExitCodesText(kExitCodes);
+  text +=
+      "\nErrors 1, 2, 5, 7, 8 and 9 are written into the include file, followed by\n"
+      "the line <<STOP>>. See dbdef(1).\n";
+  return text;
 }
 
 }  // namespace dbdef

@@ -12,7 +12,7 @@
 // when another run held the work folder. A run stopped by a signal ends by that signal.
 int main(int argc, char** argv) {
   try {
-    if (common::AnswerInfoOption(argc, argv, std::cout, "scrscan", scrscan::HelpText,
+    if (common::AnswerInfoOption(argc, argv, stdout, "scrscan", scrscan::HelpText,
                                  scrscan::VersionExtra)) {
       return 0;
     }

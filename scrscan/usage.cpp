@@ -50,9 +50,7 @@ std::string HelpText() {
       "tell a fatal error, no database list file is left, and scrscan ends by the\n"
       "signal.\n"
       "\n";
-  std::ostringstream codes;
-  common::WriteExitCodes(codes, kExitCodes);
-  return text + codes.str() + "See scrscan(1).\n";
+  return text + common::ExitCodesText(kExitCodes) + "See scrscan(1).\n";
 }
 
 std::string VersionExtra() {

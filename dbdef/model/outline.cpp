@@ -14,6 +14,15 @@ namespace {
 
 constexpr std::string_view kShow = "--show";
 
+void Put(std::FILE* out, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// One line on standard error, said as dbdef.
+void Say(std::FILE* err, std::string_view what) {
+  Put(err, "dbdef: " + std::string(what) + "\n");
+}
+
 // A label padded so that its value starts in column 19.
 std::string Row(int indent, std::string_view label, std::string_view value) {
   std::string line(static_cast<std::size_t>(indent), ' ');
@@ -69,7 +78,7 @@ bool AsksForShow(int argc, const char* const* argv) {
   return first == kShow || first.substr(0, kShow.size() + 1) == "--show=";
 }
 
-int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int ShowIncludeFile(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   const std::string_view first = argv[1];
   std::string name;
   int rest = 2;
@@ -80,10 +89,9 @@ int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::o
     name = std::string(first.substr(kShow.size() + 1));
   }
   if (name.empty() || argc > rest) {
-    err << "dbdef: "
-        << (name.empty() ? "--show needs the name of an include file"
-                         : "--show takes one include file")
-        << " (usage: dbdef --show INCLUDE)\n";
+    std::fprintf(err, "dbdef: %s (usage: dbdef --show INCLUDE)\n",
+                 name.empty() ? "--show needs the name of an include file"
+                              : "--show takes one include file");
     return 4;
   }
 
@@ -93,7 +101,7 @@ int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::o
   bool tooLarge = false;
   const std::string unreadable = ReadIncludeBytes(platform::HostPath(name), name, bytes, tooLarge);
   if (!unreadable.empty()) {
-    err << "dbdef: " << unreadable << "\n";
+    Say(err, unreadable);
     return kShowNoDefinition;
   }
   static IncludeDefinition definition;
@@ -105,7 +113,7 @@ int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::o
       const std::size_t end = rest_of.find('\n');
       std::string_view line = rest_of.substr(0, end);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      out << Readable(line, utf8) << "\n";
+      Put(out, Readable(line, utf8) + "\n");
       if (end == std::string_view::npos) break;
       rest_of.remove_prefix(end + 1);
     }
@@ -113,10 +121,10 @@ int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::o
   }
   const std::string message = ParsedMessage(name, fault, tooLarge);
   if (!message.empty()) {
-    err << "dbdef: " << message << "\n";
+    Say(err, message);
     return kShowNoDefinition;
   }
-  out << Outline(definition, utf8);
+  Put(out, Outline(definition, utf8));
   return 0;
 }
 

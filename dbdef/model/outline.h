@@ -2,7 +2,7 @@
 // terminal, no work files). Each level with its screens, link and indexes, one a line.
 #pragma once
 
-#include <ostream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -22,6 +22,6 @@ bool AsksForShow(int argc, const char* const* argv);
 
 // Runs dbdef --show INCLUDE (or --show=INCLUDE): the outline on out and 0; the error text
 // as it stands on out and 12; the reader's message on err and 13; a wrong use on err and 4.
-int ShowIncludeFile(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int ShowIncludeFile(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
 }  // namespace dbdef

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dbdef/model/include_reader.h"
 #include "model_fixture.h"
@@ -48,11 +49,21 @@ class ShowTest : public ModelTest {
   int Show(std::vector<std::string> args) {
     std::vector<const char*> argv = {"dbdef"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    out_.str("");
-    err_.str("");
-    return ShowIncludeFile(static_cast<int>(argv.size()), argv.data(), out_, err_);
+    char* outBytes = nullptr;
+    char* errBytes = nullptr;
+    std::size_t outSize = 0, errSize = 0;
+    std::FILE* out = open_memstream(&outBytes, &outSize);
+    std::FILE* err = open_memstream(&errBytes, &errSize);
+    const int code = ShowIncludeFile(static_cast<int>(argv.size()), argv.data(), out, err);
+    std::fclose(out);
+    std::fclose(err);
+    out_.assign(outBytes, outSize);
+    err_.assign(errBytes, errSize);
+    std::free(outBytes);
+    std::free(errBytes);
+    return code;
   }
-  std::ostringstream out_, err_;
+  std::string out_, err_;
 };
 
 TEST_F(ShowTest, EachKindOfFileHasItsExitCode) {
@@ -96,14 +107,14 @@ TEST_F(ShowTest, EachKindOfFileHasItsExitCode) {
     if (c.bytes != "-") WriteFile(inc, c.bytes);
     EXPECT_EQ(Show(c.args), c.code);
     if (c.out.empty()) {
-      EXPECT_EQ(out_.str(), "");
+      EXPECT_EQ(out_, "");
     } else {
-      EXPECT_NE(out_.str().find(c.out), std::string::npos) << out_.str();
+      EXPECT_NE(out_.find(c.out), std::string::npos) << out_;
     }
     if (c.err.empty()) {
-      EXPECT_EQ(err_.str(), "");
+      EXPECT_EQ(err_, "");
     } else {
-      EXPECT_EQ(err_.str().rfind("dbdef: " + c.err, 0), 0u) << err_.str();
+      EXPECT_EQ(err_.rfind("dbdef: " + c.err, 0), 0u) << err_;
     }
   }
 }
