@@ -229,14 +229,15 @@ int DeleteFileDurably(const std::string& hostPath, int* sysError) {
 bool RegularFileBehind(const std::string& hostPath, std::string& real, int& mode) {
   real = hostPath;
   mode = -1;
+  // A name that leads to no file has no real path to find (realpath would fail too).
+  struct stat st;
+  if (Sys().Stat(hostPath.c_str(), &st) != 0) return true;
+  if (!S_ISREG(st.st_mode)) return false;
+  mode = static_cast<int>(st.st_mode & 07777);
   if (char* resolved = Sys().Realpath(hostPath.c_str())) {
     real = resolved;
     std::free(resolved);
   }
-  struct stat st;
-  if (Sys().Stat(real.c_str(), &st) != 0) return true;
-  if (!S_ISREG(st.st_mode)) return false;
-  mode = static_cast<int>(st.st_mode & 07777);
   return true;
 }
 

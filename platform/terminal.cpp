@@ -158,7 +158,7 @@ bool TerminalBackend::Start(std::string& why, bool mouse) {
   wtimeout(stdscr, 0);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  TeachSequences();
+  taught_ = false;
   SetUpColours();
   const std::string mouseOff = mouse ? StartMouse() : std::string();
 
@@ -430,6 +430,10 @@ KeyOutcome TerminalBackend::NextInput(Wait wait, Input& in, bool& got) {
     pending_.pop_front();
     got = true;
     return KeyOutcome::Key;
+  }
+  if (!taught_) {
+    TeachSequences();
+    taught_ = true;
   }
   for (;;) {
     if (signals::Interrupted()) return KeyOutcome::Interrupted;

@@ -58,6 +58,8 @@ class TerminalBackend : public Backend {
   // finds nothing gives Key with got = false.
   KeyOutcome NextInput(Wait wait, Input& in, bool& got);
   std::optional<std::uint16_t> Decode(const Input& in);
+  // The key sequences ncurses does not know from the terminal description, taught before
+  // the first key is read (not before the first frame, which would wait for them).
   void TeachSequences();
   // Switches mouse reporting on where the terminal has it; the bytes that switch it off.
   std::string StartMouse();
@@ -97,6 +99,7 @@ class TerminalBackend : public Backend {
   bool gone_ = false;
   bool tooSmall_ = false;  // smaller than 80x25: the notice shows, keys are dropped
   bool mouse_ = false;     // mouse reporting is on
+  bool taught_ = false;    // TeachSequences has run for this screen
 };
 
 // The notice shown while the terminal is cols x rows, smaller than 80x25.

@@ -9,8 +9,6 @@
 namespace dbdef {
 namespace {
 
-PreviousState previous;
-
 struct Fault {
   int Line;
   std::string Why;
@@ -271,6 +269,8 @@ std::string ReadIncludeFile(const std::string& hostPath, std::string_view displa
 }
 
 PreviousState& Previous() {
+  // Made on first use: a run without --from never builds it.
+  static PreviousState previous;
   return previous;
 }
 
