@@ -4,7 +4,6 @@
 // same number. The run's work files must stay consistent whatever the screens hold.
 #include <cstdint>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "scrscan/driver.h"
 #include "scrscan/field_chain.h"
+#include "tests/support/memory_file.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test_support::WriteFile(screens + name + ".ATR", atr);
   }
 
-  std::ostringstream err;
-  Check(scrscan::Run({scrscan::kLauncherWord, scratch + "work"}, err, list) == 0);
+  test_support::MemoryFile err;
+  Check(scrscan::Run({scrscan::kLauncherWord, scratch + "work"}, err.File(), list) == 0);
 
   // The message log ends with its Ctrl-Z byte.
   const std::string log = test_support::ReadFile(work + "kte$$$$$.tmp");

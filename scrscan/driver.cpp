@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "common/work_files.h"
 #include "platform/diagnostic.h"
@@ -31,6 +32,10 @@ std::string WithBackslash(std::string directory) {
 
 std::string DosError(int status) {
   return " (DOS error " + std::to_string(status) + ")";
+}
+
+void Tell(std::FILE* err, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), err);
 }
 
 // One line for standard error: "scrscan: message: " and the system's words for sysError
@@ -133,10 +138,11 @@ constexpr const char* kFileErrorText = "A file error has occured while processin
 constexpr const char* kParamWriteText = "A file error has occured while writing it";
 
 // Ends the message log with its Ctrl-Z byte.
-void CloseLog(ScanState& state, const std::string& path, std::ostream& err) {
+void CloseLog(ScanState& state, const std::string& path, std::FILE* err) {
   state.Log.Write("\x1a");
   int st = state.Log.Close();
-  if (st != kDosOk) err << Say("cannot write the message log " + path, state.Log.SysError(), st);
+  if (st != kDosOk)
+    Tell(err, Say("cannot write the message log " + path, state.Log.SysError(), st));
 }
 
 // Makes the header's Status fatal, where the file can still take it.
@@ -162,8 +168,7 @@ int StartParams(ScanState& state) {
 
 // Reads screen i's attribute file, if it has one, into its record and the field chain.
 void ScanScreen(ScanState& state, int i, platform::TextReader& atr,
-                platform::FolderListings& listings, const std::string& paramPath,
-                std::ostream& err) {
+                platform::FolderListings& listings, const std::string& paramPath, std::FILE* err) {
   state.CurrentScreen = i;
   state.Screen = common::ScreenRecord{};
   state.Screen.Flags[18] = 1;
@@ -172,24 +177,24 @@ void ScanScreen(ScanState& state, int i, platform::TextReader& atr,
   if (atr.OpenRegular(atrPath, true) == kDosOk) {
     ScanStatus result = ParseScreen(state, atr);
     if (atr.Status() != kDosOk)
-      err << Say("cannot read the screen attribute file " + atrPath, atr.SysError());
+      Tell(err, Say("cannot read the screen attribute file " + atrPath, atr.SysError()));
     // The screen parameter file keeps the errno of its first failed write: none happened
     // before this screen, since any ends the run.
     if (const int why = state.Params.SysError(); result == ScanStatus::Fatal && why != 0)
-      err << Say("cannot write the screen parameter file " + paramPath + " (screen " +
-                     state.Screens[i].Str() + ")",
-                 why);
+      Tell(err, Say("cannot write the screen parameter file " + paramPath + " (screen " +
+                        state.Screens[i].Str() + ")",
+                    why));
     state.Overall =
         result == ScanStatus::Fatal ? ScanStatus::Fatal : std::max(state.Overall, result);
   } else if (const int why = atr.SysError(); why == ENOENT || why == ENOTDIR) {
     // A screen without a file counts as a screen without fields; a person is told, since
     // a misspelt name in the list is otherwise invisible.
-    err << Say("screen " + state.Screens[i].Str() + ": no screen attribute file " + atrPath);
+    Tell(err, Say("screen " + state.Screens[i].Str() + ": no screen attribute file " + atrPath));
   } else {
     // There is a file, but it cannot be read: its databases would be lost without a word.
-    err << Say("cannot open the screen attribute file " + atrPath +
-                   (atr.NotRegular() ? ": it is not a regular file" : ""),
-               why);
+    Tell(err, Say("cannot open the screen attribute file " + atrPath +
+                      (atr.NotRegular() ? ": it is not a regular file" : ""),
+                  why));
     ReportFileError(state);
     state.Overall = ScanStatus::Fatal;
   }
@@ -200,7 +205,7 @@ void ScanScreen(ScanState& state, int i, platform::TextReader& atr,
 
 // The final header and the second pass, then the whole file made durable. Returns whether
 // the whole file reached the disk.
-bool FinishParams(ScanState& state, const std::string& paramPath, std::ostream& err) {
+bool FinishParams(ScanState& state, const std::string& paramPath, std::FILE* err) {
   common::ParamHeader header;
   header.Status = static_cast<std::uint8_t>(state.Overall);
   header.FirstField = state.Chain.Head();
@@ -218,7 +223,7 @@ bool FinishParams(ScanState& state, const std::string& paramPath, std::ostream& 
     st = platform::SyncFile(paramPath, &why);
   }
   if (st != kDosOk) {
-    err << Say("cannot write the screen parameter file " + paramPath, why, st);
+    Tell(err, Say("cannot write the screen parameter file " + paramPath, why, st));
     WriteFatalLines(state.Log, "the screen parameter file", kParamWriteText);
     MarkFatal(state, paramPath);
     return false;
@@ -239,7 +244,7 @@ void WriteListLines(const ScanState& state, platform::TextWriter& w) {
 // One run, from the command line to the last work file.
 class Scan {
  public:
-  Scan(std::ostream& err, std::string_view listDirectory, StopCheck stop)
+  Scan(std::FILE* err, std::string_view listDirectory, StopCheck stop)
       : err_(err), listDirectory_(listDirectory), stop_(stop) {}
 
   int Run(const std::vector<std::string>& args);
@@ -265,7 +270,7 @@ class Scan {
   void ListFailed(int status);
   void FatalHeaderOnly();
 
-  std::ostream& err_;
+  std::FILE* err_;
   std::string listDirectory_;
   StopCheck stop_;
   int signal_ = 0;
@@ -282,8 +287,8 @@ bool Scan::Lock() {
   const int why = lock_.SysError();
   const std::string shown = folder.empty() ? "." : folder;
   if (taken == platform::FolderLock::kBusy) {
-    err_ << Say("another run is using the folder " + shown +
-                "; wait for it to end, or end it; nothing was done");
+    Tell(err_, Say("another run is using the folder " + shown +
+                   "; wait for it to end, or end it; nothing was done"));
     return false;
   }
   // A work folder that is not there is told by the selection file's read; a file system
@@ -292,7 +297,7 @@ bool Scan::Lock() {
   const bool noLocks = why == ENOLCK || why == EOPNOTSUPP || why == ENOSYS || why == EINVAL;
   if ((taken == platform::FolderLock::kNoFolder && !missing) ||
       (taken == platform::FolderLock::kNotLockable && !noLocks)) {
-    err_ << Say("cannot lock the work folder " + shown, why);
+    Tell(err_, Say("cannot lock the work folder " + shown, why));
     return false;
   }
   return true;
@@ -304,7 +309,7 @@ bool Scan::RemoveFormerList() {
   int why = 0;
   const int st = platform::DeleteFileDurably(listPath_, &why);
   if (st == kDosOk) return true;
-  err_ << Say("cannot remove the former database list file " + listPath_, why, st);
+  Tell(err_, Say("cannot remove the former database list file " + listPath_, why, st));
   WriteFatalLines(state_.Log, "the database list file", kFileErrorText);
   return false;
 }
@@ -326,7 +331,7 @@ bool Scan::CommitList() {
 }
 
 void Scan::ListFailed(int status) {
-  err_ << Say("cannot write the database list file " + listPath_, list_.SysError(), status);
+  Tell(err_, Say("cannot write the database list file " + listPath_, list_.SysError(), status));
   // In place but not surely on disk: a fatal run leaves no list behind.
   if (list_.Placed()) platform::DeleteFileDurably(listPath_);
   WriteFatalLines(state_.Log, "the database list file", kFileErrorText);
@@ -340,15 +345,15 @@ void Scan::FatalHeaderOnly() {
   state_.Overall = ScanStatus::Fatal;
   state_.Params.Write(0, header.Encode());
   if (const int st = state_.Params.Flush(); st != kDosOk)
-    err_ << Say("cannot write the screen parameter file " + paramPath_, state_.Params.SysError(),
-                st);
+    Tell(err_,
+         Say("cannot write the screen parameter file " + paramPath_, state_.Params.SysError(), st));
   state_.Params.Close();
 }
 
 int Scan::Stopped() {
   const char* name = StopSignalName(signal_);
   list_.Abandon();
-  err_ << Say(std::string("stopped by ") + name + "; the scan was not finished");
+  Tell(err_, Say(std::string("stopped by ") + name + "; the scan was not finished"));
   if (logOpen_) {
     WriteFatalLines(state_.Log, "the scan", std::string("Stopped by ") + name);
     MarkFatal(state_, paramPath_);
@@ -360,14 +365,14 @@ int Scan::Stopped() {
 
 int Scan::Run(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != kLauncherWord) {
-    err_ << Say(CommandLineProblem(args) + "; nothing was done");
+    Tell(err_, Say(CommandLineProblem(args) + "; nothing was done"));
     return kExitDone;
   }
   ScanState& state = state_;
   state.WorkDirectory = WithBackslash(args[1]);
   if (state.WorkDirectory.size() > kMaxDirectory) {
-    err_ << Say("the work directory is longer than " + std::to_string(kMaxDirectory) +
-                " characters; nothing was done");
+    Tell(err_, Say("the work directory is longer than " + std::to_string(kMaxDirectory) +
+                   " characters; nothing was done"));
     return kExitDone;
   }
   selectionPath_ =
@@ -384,26 +389,26 @@ int Scan::Run(const std::vector<std::string>& args) {
   int problemErr = 0;
   Selection selection = ReadSelection(state, selectionPath_, problem, problemErr);
   if (selection == Selection::Unreadable) {
-    err_ << Say(problem, problemErr);
+    Tell(err_, Say(problem, problemErr));
     return kExitDone;
   }
   if (selection == Selection::DirectoryTooLong) {
-    err_ << Say(problem + "; nothing was done");
+    Tell(err_, Say(problem + "; nothing was done"));
     return kExitDone;
   }
   if (Stopping()) return Stopped();
 
   int st = state.Log.Create(selectionPath_);
   if (st != kDosOk) {
-    err_ << Say("cannot create the message log " + selectionPath_, state.Log.SysError(), st);
+    Tell(err_, Say("cannot create the message log " + selectionPath_, state.Log.SysError(), st));
     return kExitDone;
   }
   logOpen_ = true;
   const bool formerListGone = RemoveFormerList();
   st = state.Params.Create(paramPath_);
   if (st != kDosOk) {
-    err_ << Say("cannot create the screen parameter file " + paramPath_, state.Params.SysError(),
-                st);
+    Tell(err_,
+         Say("cannot create the screen parameter file " + paramPath_, state.Params.SysError(), st));
     WriteFatalLines(state.Log, "the screen parameter file", "It cannot be created" + DosError(st));
     CloseLog(state, selectionPath_, err_);
     return kExitDone;
@@ -412,7 +417,7 @@ int Scan::Run(const std::vector<std::string>& args) {
   if (!formerListGone || selection == Selection::Malformed) {
     if (selection == Selection::Malformed) {
       // No screens to scan: the outcome is a fatal one, told in the log and in the header.
-      err_ << Say("selection file " + selectionPath_ + ": " + problem);
+      Tell(err_, Say("selection file " + selectionPath_ + ": " + problem));
       WriteFatalLines(state.Log, "the selection file", problem);
     }
     FatalHeaderOnly();
@@ -421,8 +426,8 @@ int Scan::Run(const std::vector<std::string>& args) {
   }
 
   if ((st = StartParams(state)) != kDosOk) {
-    err_ << Say("cannot write the screen parameter file " + paramPath_, state.Params.SysError(),
-                st);
+    Tell(err_,
+         Say("cannot write the screen parameter file " + paramPath_, state.Params.SysError(), st));
     WriteFatalLines(state.Log, "the screen parameter file", kParamWriteText);
     MarkFatal(state, paramPath_);
     CloseLog(state, selectionPath_, err_);
@@ -454,7 +459,7 @@ int Scan::Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& err, std::string_view listDirectory,
+int Run(const std::vector<std::string>& args, std::FILE* err, std::string_view listDirectory,
         StopCheck stop) {
   return Scan(err, listDirectory, stop).Run(args);
 }

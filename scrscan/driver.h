@@ -2,7 +2,7 @@
 // the second pass and the database list file.
 #pragma once
 
-#include <ostream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +31,7 @@ using StopCheck = int (*)();
 // list file goes into listDirectory (a DOS directory ending with a backslash, or empty
 // for the current directory). Problems that the message log cannot carry go to err. The
 // run holds the lock of the screen parameter file's folder from its start to its end.
-int Run(const std::vector<std::string>& args, std::ostream& err,
-        std::string_view listDirectory = "", StopCheck stop = nullptr);
+int Run(const std::vector<std::string>& args, std::FILE* err, std::string_view listDirectory = "",
+        StopCheck stop = nullptr);
 
 }  // namespace scrscan

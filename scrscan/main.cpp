@@ -1,5 +1,5 @@
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,11 +18,11 @@ int main(int argc, char** argv) {
     }
     scrscan::InstallStopHandlers();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int code = scrscan::Run(args, std::cerr, "", scrscan::StopSignal);
+    const int code = scrscan::Run(args, stderr, "", scrscan::StopSignal);
     if (code > scrscan::kExitSignalBase) scrscan::EndBySignal(code - scrscan::kExitSignalBase);
     return code;
   } catch (const std::exception& e) {
-    std::cerr << "scrscan: " << e.what() << '\n';
+    std::fprintf(stderr, "scrscan: %s\n", e.what());
     return 0;
   }
 }

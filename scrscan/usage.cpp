@@ -1,7 +1,6 @@
 #include "scrscan/usage.h"
 
 #include <array>
-#include <sstream>
 
 #include "scrscan/driver.h"
 

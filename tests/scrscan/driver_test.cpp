@@ -43,9 +43,9 @@ TEST_F(DriverTest, AWrongCommandLineTouchesNothingAndSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    std::ostringstream err;
-    EXPECT_EQ(scrscan::Run(c.args, err, Dos()), 0);
-    EXPECT_EQ(err.str(), c.line);
+    test_support::MemoryFile err;
+    EXPECT_EQ(scrscan::Run(c.args, err.File(), Dos()), 0);
+    EXPECT_EQ(err.Text(), c.line);
     EXPECT_EQ(Get(kLog), selection);
     EXPECT_FALSE(Has(kParams));
     EXPECT_FALSE(Has(kList));
@@ -114,9 +114,9 @@ TEST_F(DriverTest, DirectoriesUpTo255Characters) {
   std::string sub = deep.substr(Dir().size() + 1);
   Put(sub + "/" + kLog, Lines({"1", deep, "S1"}));
   Put(sub + "/S1.ATR", Atr(1, {Field("A")}));
-  std::ostringstream err;
-  scrscan::Run({kLauncherWord, deep}, err, Dos());
-  EXPECT_EQ(err.str(), "");
+  test_support::MemoryFile err;
+  scrscan::Run({kLauncherWord, deep}, err.File(), Dos());
+  EXPECT_EQ(err.Text(), "");
   EXPECT_EQ(Get(sub + "/" + kLog), "\x1a");
   EXPECT_TRUE(Has(sub + "/" + kParams));
   EXPECT_EQ(Get(kList), "1\r\nCUST\r\n1\r\nS1\r\n" + deep + "\\\r\n");
@@ -124,9 +124,9 @@ TEST_F(DriverTest, DirectoriesUpTo255Characters) {
 
 TEST_F(DriverTest, LongerDirectoriesAreRefusedTouchingNothing) {
   std::string tooLong = Dir() + "/" + std::string(260, 'x');
-  std::ostringstream err;
-  scrscan::Run({kLauncherWord, tooLong}, err, Dos());
-  EXPECT_NE(err.str().find("longer than 255"), std::string::npos) << err.str();
+  test_support::MemoryFile err;
+  scrscan::Run({kLauncherWord, tooLong}, err.File(), Dos());
+  EXPECT_NE(err.Text().find("longer than 255"), std::string::npos) << err.Text();
 
   // A screen directory that is too long: the selection file stays as it was.
   const std::string selection = Lines({"1", Dir() + "/" + std::string(252, 's'), "S1"});
@@ -153,9 +153,9 @@ TEST_F(DriverTest, EmptyWorkDirectoryArgumentIsTheRootFolder) {
   // "\" names the root folder, which holds no selection file here; nothing is made in
   // the current folder either.
   if (fs::exists("/kte$$$$$.tmp")) GTEST_SKIP() << "the root folder holds a selection file";
-  std::ostringstream err;
-  scrscan::Run({kLauncherWord, ""}, err, Dos());
-  EXPECT_NE(err.str().find("/kte$$$$$.tmp"), std::string::npos) << err.str();
+  test_support::MemoryFile err;
+  scrscan::Run({kLauncherWord, ""}, err.File(), Dos());
+  EXPECT_NE(err.Text().find("/kte$$$$$.tmp"), std::string::npos) << err.Text();
   EXPECT_FALSE(Has(kList));
 }
 

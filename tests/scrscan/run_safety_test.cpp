@@ -39,9 +39,9 @@ class RunSafetyTest : public ScanDir {
   }
   std::map<std::string, std::string> Files() const { return test_support::FilesIn(dir_); }
   int Run(std::string& told, StopCheck stop = nullptr) {
-    std::ostringstream err;
-    const int code = scrscan::Run({kLauncherWord, Dos()}, err, Dos(), stop);
-    told = err.str();
+    test_support::MemoryFile err;
+    const int code = scrscan::Run({kLauncherWord, Dos()}, err.File(), Dos(), stop);
+    told = err.Text();
     return code;
   }
 };

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "scrscan/driver.h"
 #include "tests/support/atr_file.h"
 #include "tests/support/files.h"
+#include "tests/support/memory_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace scrscan::testing {
@@ -75,14 +75,14 @@ class ScanDir : public ::testing::Test {
   // what went to standard error. The exit code goes to *code, or must be 0.
   std::string Scan(std::vector<std::string> args = {}, int* code = nullptr) {
     if (args.empty()) args = {kLauncherWord, Dos()};
-    std::ostringstream err;
-    const int exitCode = scrscan::Run(args, err, Dos());
+    test_support::MemoryFile err;
+    const int exitCode = scrscan::Run(args, err.File(), Dos());
     if (code != nullptr) {
       *code = exitCode;
     } else {
       EXPECT_EQ(exitCode, 0);
     }
-    return err.str();
+    return err.Text();
   }
 
   std::vector<common::RecordBytes> Records() const {

@@ -7,12 +7,12 @@
 
 #include <cstring>
 #include <set>
-#include <sstream>
 
 #include "platform/diagnostic.h"
 #include "scrscan/driver.h"
 #include "tests/dbdef/driver/driver_fixture.h"
 #include "tests/dbdef/worked_example.h"
+#include "tests/support/memory_file.h"
 
 namespace dbdef::test {
 namespace {
@@ -33,9 +33,9 @@ class DbdefFileFaultsTest : public DriverFixture {
       selection.push_back(screen);
     }
     WriteFile(dir_ / "kte$$$$$.tmp", CrLf(selection));
-    std::ostringstream err;
-    scrscan::Run({scrscan::kLauncherWord, DosDir()}, err, DosDir());
-    ASSERT_EQ(err.str(), "");
+    test_support::MemoryFile err;
+    scrscan::Run({scrscan::kLauncherWord, DosDir()}, err.File(), DosDir());
+    ASSERT_EQ(err.Text(), "");
     WriteFile(dir_ / "dbdef.par", DosDir() + "\r\n");
     before_ = Entries();
   }
