@@ -97,35 +97,26 @@ bool TerminalBackend::Start(std::string& why, bool mouse) {
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  int inFd = dup(fd_);
-  int outFd = dup(fd_);
-  if (inFd >= 0) in_ = fdopen(inFd, "r");
-  if (outFd >= 0) out_ = fdopen(outFd, "w");
-  if (in_ == nullptr || out_ == nullptr) {
+  // One stream of its own for ncurses, read and written (it reads and writes the
+  // descriptor itself).
+  const int ttyFd = dup(fd_);
+  if (ttyFd >= 0) tty_ = fdopen(ttyFd, "r+");
+  if (tty_ == nullptr) {
     why = std::string("cannot use the terminal: ") + std::strerror(errno);
-    if (in_ != nullptr)
-      std::fclose(in_);
-    else if (inFd >= 0)
-      close(inFd);
-    if (out_ != nullptr)
-      std::fclose(out_);
-    else if (outFd >= 0)
-      close(outFd);
-    in_ = out_ = nullptr;
+    if (ttyFd >= 0) close(ttyFd);
     return false;
   }
   // On the linux console ncurses would load the gpm library for the mouse (which leaves
   // its allocations behind); the console's own X10 reports, which gpm hands to programs
   // that ask for them, take the same way as every other terminal's. A user's setting stays.
   setenv("NCURSES_GPM_TERMS", "", 0);
-  screen_ = newterm(nullptr, out_, in_);
+  screen_ = newterm(nullptr, tty_, tty_);
   if (screen_ == nullptr) {
     const char* term = std::getenv("TERM");
     why = std::string("terminal type \"") + (term != nullptr ? term : "") +
           "\" is not known; an 80x25 text terminal is needed";
-    std::fclose(in_);
-    std::fclose(out_);
-    in_ = out_ = nullptr;
+    std::fclose(tty_);
+    tty_ = nullptr;
     tcsetattr(fd_, TCSANOW, &saved_);
     return false;
   }
@@ -151,7 +142,6 @@ bool TerminalBackend::Start(std::string& why, bool mouse) {
   raw();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
@@ -266,9 +256,8 @@ void TerminalBackend::Stop() {
     screen_ = nullptr;
     signals::ClearCrashRestore();
   }
-  if (in_ != nullptr) std::fclose(in_);
-  if (out_ != nullptr) std::fclose(out_);
-  in_ = out_ = nullptr;
+  if (tty_ != nullptr) std::fclose(tty_);
+  tty_ = nullptr;
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 

@@ -86,8 +86,7 @@ class TerminalBackend : public Backend {
   int fd_;
   termios saved_;
   ::screen* screen_ = nullptr;
-  std::FILE* in_ = nullptr;
-  std::FILE* out_ = nullptr;
+  std::FILE* tty_ = nullptr;  // the stream ncurses reads and writes
   bool utf8_ = true;
   ColourSupport colours_ = ColourSupport::None;
   PairAllocator pairs_;
