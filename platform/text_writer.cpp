@@ -139,28 +139,35 @@ std::string AtomicTextFile::TempPrefix(const std::string& hostTarget) {
          "." + base + ".";
 }
 
-int AtomicTextFile::RemoveStale(const std::string& hostTarget) {
+int AtomicTextFile::RemoveStale(const std::string& hostTarget, FolderListings* listings) {
   const std::string prefix = TempPrefix(hostTarget);
   const auto slash = prefix.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
   const std::string namePrefix = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
-  DIR* d = Sys().Opendir(folder.c_str());
-  if (d == nullptr) return OpenError(errno, folder + ".");
   std::vector<std::string> stale;
   const std::string_view suffix = ".new";
-  errno = 0;
-  while (dirent* e = Sys().Readdir(d)) {
-    const std::string_view name(e->d_name);
+  auto consider = [&](std::string_view name) {
     if (name.size() <= namePrefix.size() + suffix.size() || !name.starts_with(namePrefix) ||
         !name.ends_with(suffix))
-      continue;
+      return;
     const std::string_view digits =
         name.substr(namePrefix.size(), name.size() - namePrefix.size() - suffix.size());
     if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       stale.emplace_back(name);
+  };
+  int st = kDosOk;
+  // Kept listings name a folder without its closing slash.
+  const std::string key = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  if (const std::vector<std::string>* listed = listings ? listings->Of(key) : nullptr) {
+    for (const std::string& name : *listed) consider(name);
+  } else {
+    DIR* d = Sys().Opendir(folder.c_str());
+    if (d == nullptr) return OpenError(errno, folder + ".");
+    errno = 0;
+    while (dirent* e = Sys().Readdir(d)) consider(e->d_name);
+    st = errno == 0 ? kDosOk : kDiskReadError;
+    Sys().Closedir(d);
   }
-  int st = errno == 0 ? kDosOk : kDiskReadError;
-  Sys().Closedir(d);
   for (const std::string& name : stale) {
     const std::string path = slash == std::string::npos ? name : folder + name;
     // Anything but a folder goes: a link or a FIFO under such a name is no file of ours.

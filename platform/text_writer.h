@@ -79,8 +79,9 @@ class AtomicTextFile {
   // Removes the temporary files of hostTarget that earlier runs left (the names Create
   // makes: "." + name + "." + digits + ".new", in the target's folder); other files are
   // left alone. For a run that holds the folder's lock, before its own Create. Returns the
-  // DOS status of the first failure.
-  static int RemoveStale(const std::string& hostTarget);
+  // DOS status of the first failure. listings, when given, lends the folder's entries: a
+  // run that has listed the folder already does not list it again.
+  static int RemoveStale(const std::string& hostTarget, FolderListings* listings = nullptr);
 
  private:
   // The temporary names of hostTarget, up to the digits.

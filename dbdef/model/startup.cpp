@@ -189,7 +189,7 @@ void StartUp(int argc, char** argv) {
   std::string target;
   int mode = -1;
   if (!directory.empty() && platform::RegularFileBehind(includeHost, target, mode))
-    platform::AtomicTextFile::RemoveStale(target);
+    platform::AtomicTextFile::RemoveStale(target, &listings);
   KeepFormerDefinition(files.IncludeName, options.HasPrevious ? options.PreviousName : "");
   if (files.IncludeText.Create(includeHost) != 0) {
     NoteCause("cannot create " + files.IncludeName, files.IncludeText.SysError());

@@ -120,27 +120,32 @@ TEST_F(DurableFilesTest, DeleteFileDurablyRemovesAndSyncsTheFolder) {
 
 TEST_F(DurableFilesTest, RemoveStaleTakesOnlyTheTargetsTemporaryFiles) {
   const std::string target = dir_ + "/qwd$$$$$.tmp";
-  for (const char* name : {".qwd$$$$$.tmp.123.new", ".qwd$$$$$.tmp.9.new"}) Put(name);
   const std::set<std::string> kept = {"qwd$$$$$.tmp",          ".qwd$$$$$.tmp..new",
                                       ".qwd$$$$$.tmp.12a.new", ".qwd$$$$$.tmp.12.new~",
                                       ".ktp$$$$$.tmp.12.new",  "qwd$$$$$.tmp.12.new",
                                       ".QWD$$$$$.TMP.12.new"};
   for (const std::string& name : kept) Put(name);
   fs::create_directory(dir_ + "/.qwd$$$$$.tmp.77.new");  // not a file: left alone
-  EXPECT_EQ(AtomicTextFile::RemoveStale(target), kDosOk);
   std::set<std::string> want = kept;
   want.insert(".qwd$$$$$.tmp.77.new");
-  EXPECT_EQ(Entries(), want);
+  // The folder listed here, or the listing a run has kept of it.
+  for (const bool lent : {false, true}) {
+    SCOPED_TRACE(lent ? "a kept listing" : "listed here");
+    for (const char* name : {".qwd$$$$$.tmp.123.new", ".qwd$$$$$.tmp.9.new"}) Put(name);
+    FolderListings listings;
+    EXPECT_EQ(AtomicTextFile::RemoveStale(target, lent ? &listings : nullptr), kDosOk);
+    EXPECT_EQ(Entries(), want);
 
-  // A bare name: the current folder.
-  Put(".qwd$$$$$.tmp.5.new");
-  const fs::path here = fs::current_path();
-  fs::current_path(dir_);
-  EXPECT_EQ(AtomicTextFile::RemoveStale("qwd$$$$$.tmp"), kDosOk);
-  fs::current_path(here);
-  EXPECT_EQ(Entries(), want);
+    // A bare name: the current folder.
+    Put(".qwd$$$$$.tmp.5.new");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    EXPECT_EQ(AtomicTextFile::RemoveStale("qwd$$$$$.tmp", lent ? &listings : nullptr), kDosOk);
+    fs::current_path(here);
+    EXPECT_EQ(Entries(), want);
 
-  EXPECT_NE(AtomicTextFile::RemoveStale(dir_ + "/none/x"), kDosOk);
+    EXPECT_NE(AtomicTextFile::RemoveStale(dir_ + "/none/x", lent ? &listings : nullptr), kDosOk);
+  }
 }
 
 // Only a regular file is opened: a FIFO without a writer, a device or a folder is refused at
