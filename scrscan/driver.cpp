@@ -34,6 +34,7 @@ std::string DosError(int status) {
   return " (DOS error " + std::to_string(status) + ")";
 }
 
+// A message line on err, whole.
 void Tell(std::FILE* err, const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), err);
 }
