@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "dbdef/model/include_reader.h"
 #include "model_fixture.h"
 #include "tests/dbdef/worked_example.h"
+#include "tests/support/memory_file.h"
 
 namespace dbdef::test {
 namespace {
@@ -49,18 +47,11 @@ class ShowTest : public ModelTest {
   int Show(std::vector<std::string> args) {
     std::vector<const char*> argv = {"dbdef"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    char* outBytes = nullptr;
-    char* errBytes = nullptr;
-    std::size_t outSize = 0, errSize = 0;
-    std::FILE* out = open_memstream(&outBytes, &outSize);
-    std::FILE* err = open_memstream(&errBytes, &errSize);
-    const int code = ShowIncludeFile(static_cast<int>(argv.size()), argv.data(), out, err);
-    std::fclose(out);
-    std::fclose(err);
-    out_.assign(outBytes, outSize);
-    err_.assign(errBytes, errSize);
-    std::free(outBytes);
-    std::free(errBytes);
+    test_support::MemoryFile out, err;
+    const int code =
+        ShowIncludeFile(static_cast<int>(argv.size()), argv.data(), out.File(), err.File());
+    out_ = out.Text();
+    err_ = err.Text();
     return code;
   }
   std::string out_, err_;
