@@ -194,22 +194,10 @@ class ChainOrder {
   }
   // Puts the order right after keys came out of order; returns whether it changed.
   bool Sort();
-  const ChainKey& KeyOf(std::uint16_t r) const { return keys_[r - first_]; }
   std::size_t Size() const { return keys_.size(); }
   // The record at place i of the chain (after Sort).
   std::uint16_t At(std::size_t i) const {
     return static_cast<std::uint16_t>(first_ + (inOrder_ ? i : order_[i]));
-  }
-  // Calls visit(r) for each record r in chain order (after Sort).
-  template <typename Visit>
-  void ForEach(Visit&& visit) const {
-    const std::size_t n = keys_.size();
-    if (inOrder_) {
-      for (std::size_t i = 0; i < n; ++i) visit(static_cast<std::uint16_t>(first_ + i));
-    } else {
-      const std::uint16_t* const order = order_.Data.get();
-      for (std::size_t i = 0; i < n; ++i) visit(static_cast<std::uint16_t>(first_ + order[i]));
-    }
   }
   // The records less the first, in chain order (after Sort); nullptr while the keys came
   // in order, which is the order of the records.
